@@ -1,0 +1,7 @@
+list(APPEND TS_ENGINE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/Action.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ActionManager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Actions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Animate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Ease.cpp
+)

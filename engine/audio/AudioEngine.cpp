@@ -1,0 +1,168 @@
+#include "engine/audio/AudioEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/audio/RecordingAudioBackend.h"
+#include "engine/core/FileUtils.h"
+
+namespace eng {
+namespace {
+
+// Backends talk to mixers and device APIs that misbehave on NaN or negative levels, so they only
+// ever receive sound values; the observer still sees what the game passed.
+float soundLevel(float v) {
+  return std::isfinite(v) && v > 0.0f ? v : 0.0f;
+}
+float soundPitch(float v) {
+  return std::isfinite(v) && v > 0.0f ? v : 1.0f;
+}
+float soundPan(float v) {
+  return std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
+}
+
+std::string resolve(const std::string& name) {
+  return FileUtils::shared().fullPathForFilename(name);
+}
+
+}  // namespace
+
+AudioEngine& AudioEngine::shared() {
+  static AudioEngine engine;
+  return engine;
+}
+
+AudioEngine::AudioEngine() : backend_(std::make_unique<RecordingAudioBackend>()) {}
+
+AudioEngine::~AudioEngine() = default;
+
+void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
+  backend_ = backend ? std::move(backend) : std::make_unique<RecordingAudioBackend>();
+  backend_->setMusicVolume(musicVolume_);
+  backend_->setEffectsVolume(effectsVolume_);
+}
+
+void AudioEngine::setObserver(Observer observer) {
+  observer_ = std::move(observer);
+}
+
+void AudioEngine::report(const AudioEvent& event) const {
+  if (observer_) observer_(event);
+}
+
+void AudioEngine::report(const char* op) const {
+  if (!observer_) return;
+  AudioEvent event;
+  event.op = op;
+  observer_(event);
+}
+
+void AudioEngine::playMusic(const std::string& name, bool loop) {
+  backend_->playMusic(resolve(name), loop);
+  AudioEvent event;
+  event.op = "playMusic";
+  event.file = name;
+  event.loop = loop;
+  report(event);
+}
+
+void AudioEngine::stopMusic() {
+  backend_->stopMusic();
+  report("stopMusic");
+}
+
+void AudioEngine::pauseMusic() {
+  backend_->pauseMusic();
+  report("pauseMusic");
+}
+
+void AudioEngine::resumeMusic() {
+  backend_->resumeMusic();
+  report("resumeMusic");
+}
+
+bool AudioEngine::isBackgroundMusicPlaying() const {
+  return backend_->isMusicPlaying();
+}
+
+void AudioEngine::setMusicVolume(float volume) {
+  musicVolume_ = soundLevel(volume);
+  backend_->setMusicVolume(musicVolume_);
+  AudioEvent event;
+  event.op = "musicVolume";
+  event.value = volume;
+  report(event);
+}
+
+unsigned AudioEngine::playEffect(const std::string& name, bool loop, float pitch, float pan,
+                                 float gain) {
+  // 0 is the game's "no sound yet" (its members start zero-filled), so a wrap skips it.
+  if (++lastEffectId_ == 0) lastEffectId_ = 1;
+  const unsigned id = lastEffectId_;
+  backend_->playEffect(id, resolve(name), loop, soundPitch(pitch), soundPan(pan), soundLevel(gain));
+  AudioEvent event;
+  event.op = "playEffect";
+  event.file = name;
+  event.loop = loop;
+  event.pitch = pitch;
+  event.pan = pan;
+  event.gain = gain;
+  event.id = id;
+  report(event);
+  return id;
+}
+
+void AudioEngine::pauseEffect(unsigned id) {
+  backend_->pauseEffect(id);
+  AudioEvent event;
+  event.op = "pauseEffect";
+  event.id = id;
+  report(event);
+}
+
+void AudioEngine::resumeEffect(unsigned id) {
+  backend_->resumeEffect(id);
+  AudioEvent event;
+  event.op = "resumeEffect";
+  event.id = id;
+  report(event);
+}
+
+void AudioEngine::stopEffect(unsigned id) {
+  backend_->stopEffect(id);
+  AudioEvent event;
+  event.op = "stopEffect";
+  event.id = id;
+  report(event);
+}
+
+void AudioEngine::pauseAllEffects() {
+  backend_->pauseAllEffects();
+  report("pauseAllEffects");
+}
+
+void AudioEngine::resumeAllEffects() {
+  backend_->resumeAllEffects();
+  report("resumeAllEffects");
+}
+
+void AudioEngine::stopAllEffects() {
+  backend_->stopAllEffects();
+  report("stopAllEffects");
+}
+
+void AudioEngine::setEffectsVolume(float volume) {
+  effectsVolume_ = soundLevel(volume);
+  backend_->setEffectsVolume(effectsVolume_);
+  AudioEvent event;
+  event.op = "effectsVolume";
+  event.value = volume;
+  report(event);
+}
+
+void AudioEngine::update(double dt) {
+  backend_->update(dt);
+}
+
+}  // namespace eng

@@ -1,0 +1,135 @@
+#include "engine/core/Director.h"
+
+#include "engine/core/GLView.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Scene.h"
+
+namespace eng {
+
+const char* directorOpName(DirectorOp op) {
+  switch (op) {
+    case DirectorOp::Pause: return "pause";
+    case DirectorOp::Resume: return "resume";
+    case DirectorOp::StopAnimation: return "stopAnimation";
+    case DirectorOp::StartAnimation: return "startAnimation";
+    case DirectorOp::End: return "end";
+  }
+  return "unknown";
+}
+
+Director& Director::shared() {
+  static Director* director = new Director;
+  return *director;
+}
+
+Director::Director() : textureCache_(std::make_unique<TextureCache>()) {}
+
+void Director::setOpenGLView(GLView* view) {
+  if (view == view_) return;
+  if (view) view->retain();
+  if (view_) view_->release();
+  view_ = view;
+}
+
+Size Director::getWinSize() const {
+  return view_ ? view_->getDesignResolutionSize() : Size{1024, 768};
+}
+
+void Director::runWithScene(Scene* scene) { replaceScene(scene); }
+
+void Director::replaceScene(Scene* scene) {
+  if (!scene || ended_) return;
+  scene->retain();
+  if (pending_) pending_->release();
+  pending_ = scene;
+}
+
+void Director::pause() {
+  if (paused_) return;
+  paused_ = true;
+  report(DirectorOp::Pause);
+}
+
+void Director::resume() {
+  if (!paused_) return;
+  paused_ = false;
+  report(DirectorOp::Resume);
+}
+
+void Director::stopAnimation() {
+  animating_ = false;
+  report(DirectorOp::StopAnimation);
+}
+
+void Director::startAnimation() {
+  animating_ = true;
+  report(DirectorOp::StartAnimation);
+}
+
+void Director::end() {
+  if (ended_) return;
+  ended_ = true;
+  report(DirectorOp::End);
+}
+
+void Director::applyPendingScene() {
+  if (!pending_) return;
+  Scene* next = pending_;
+  pending_ = nullptr;
+  if (running_) {
+    Scene* old = running_;
+    running_ = nullptr;
+    old->onExit();
+    old->cleanup();
+    old->release();
+  }
+  running_ = next;
+  dispatcher_.setSceneRoot(running_);
+  running_->onEnter();
+  if (sceneObserver_) sceneObserver_(running_);
+}
+
+void Director::mainLoop(double dt) {
+  if (ended_) {
+    releaseScenes();
+    return;
+  }
+  if (!animating_) return;
+  applyPendingScene();
+  if (!paused_) scheduler_.update(dt);
+  if (render_ && running_) {
+    render_->beginFrame(getWinSize());
+    running_->visit(*render_, render_->projection(), false);
+    render_->endFrame();
+  }
+  ++frames_;
+  AutoreleasePool::instance().drain();
+}
+
+void Director::releaseScenes() {
+  if (pending_) {
+    pending_->release();
+    pending_ = nullptr;
+  }
+  if (running_) {
+    Scene* old = running_;
+    running_ = nullptr;
+    old->onExit();
+    old->cleanup();
+    old->release();
+  }
+  dispatcher_.setSceneRoot(nullptr);
+  AutoreleasePool::instance().drain();
+}
+
+void Director::reset() {
+  releaseScenes();
+  textureCache_->removeAllTextures();
+  paused_ = false;
+  animating_ = true;
+  ended_ = false;
+  frames_ = 0;
+}
+
+}  // namespace eng

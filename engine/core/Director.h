@@ -1,0 +1,114 @@
+// The director runs the frame loop: it owns the running scene, the scheduler, the action
+// manager, the event dispatcher and the texture cache. Hosts call mainLoop(dt) once per frame
+// while the animation runs.
+//
+// One frame, in order: a replacement asked for since the last frame takes effect (the old scene
+// leaves and is destroyed, the new one enters); unless paused, the scheduler ticks (actions, then
+// per-frame updates, then timed calls); the scene is drawn; the autorelease pool is drained.
+// Because replacements wait for the frame boundary, a handler that replaces the scene runs safely
+// to its end; of several replacements in one frame the last wins.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/actions/ActionManager.h"
+#include "engine/base/Geometry.h"
+#include "engine/core/Scheduler.h"
+#include "engine/events/EventDispatcher.h"
+
+namespace eng {
+
+class GLView;
+class Scene;
+class TextureCache;
+class RenderContext;
+
+enum class DirectorOp { Pause, Resume, StopAnimation, StartAnimation, End };
+const char* directorOpName(DirectorOp op);
+
+class Director {
+ public:
+  // The one director; it lives for the whole process.
+  static Director& shared();
+
+  // The view; the director retains it.
+  void setOpenGLView(GLView* view);
+  GLView* getOpenGLView() const { return view_; }
+  // The design-space size (1024 x 768 once the game has set its design resolution).
+  Size getWinSize() const;
+
+  void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
+  double getAnimationInterval() const { return animationInterval_; }
+  void setDisplayStats(bool on) { displayStats_ = on; }
+  bool isDisplayStats() const { return displayStats_; }
+
+  // Both take effect at the next frame boundary; the director retains the scene.
+  void runWithScene(Scene* scene);
+  void replaceScene(Scene* scene);
+  Scene* getRunningScene() const { return running_; }
+
+  // Pausing stops actions and timed calls; drawing and events go on.
+  void pause();
+  void resume();
+  bool isPaused() const { return paused_; }
+
+  // Stopping the animation stops the whole frame loop (hosts stop calling mainLoop).
+  void stopAnimation();
+  void startAnimation();
+  bool isAnimating() const { return animating_; }
+
+  // Ends the game: the running scene is released and hosts close.
+  void end();
+  bool hasEnded() const { return ended_; }
+
+  void mainLoop(double dt);
+  uint64_t getFrameCount() const { return frames_; }
+
+  Scheduler& getScheduler() { return scheduler_; }
+  ActionManager& getActionManager() { return actionManager_; }
+  EventDispatcher& getEventDispatcher() { return dispatcher_; }
+  TextureCache& getTextureCache() { return *textureCache_; }
+
+  // The renderer that draws each frame; null draws nothing (tests, headless without GL).
+  void setRenderContext(RenderContext* ctx) { render_ = ctx; }
+  RenderContext* getRenderContext() const { return render_; }
+
+  // Observers for the automation driver's trace.
+  void setSceneObserver(std::function<void(Scene*)> fn) { sceneObserver_ = std::move(fn); }
+  void setOpObserver(std::function<void(DirectorOp)> fn) { opObserver_ = std::move(fn); }
+
+  // Back to a fresh state: scenes released, managers emptied, flags cleared. For tests and for
+  // hosts that start the game again in one process.
+  void reset();
+
+ private:
+  Director();
+  ~Director() = delete;  // lives for the process, so nodes destroyed late can still reach it
+  void applyPendingScene();
+  void releaseScenes();
+  void report(DirectorOp op) {
+    if (opObserver_) opObserver_(op);
+  }
+
+  GLView* view_ = nullptr;
+  Scene* running_ = nullptr;
+  Scene* pending_ = nullptr;
+  bool paused_ = false;
+  bool animating_ = true;
+  bool ended_ = false;
+  bool displayStats_ = false;
+  double animationInterval_ = 1.0 / 60;
+  uint64_t frames_ = 0;
+
+  ActionManager actionManager_;
+  Scheduler scheduler_{actionManager_};
+  EventDispatcher dispatcher_;
+  std::unique_ptr<TextureCache> textureCache_;
+  RenderContext* render_ = nullptr;
+  std::function<void(Scene*)> sceneObserver_;
+  std::function<void(DirectorOp)> opObserver_;
+};
+
+}  // namespace eng

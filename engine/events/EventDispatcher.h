@@ -1,0 +1,63 @@
+// Delivers touches and key events to listeners in priority order: fixed-priority listeners below
+// zero first, then node listeners from the node drawn on top down to the one drawn first, then
+// fixed-priority listeners above zero. Only listeners of nodes in the running scene hear events;
+// a node that leaves the scene pauses its listeners, and cleanup removes them. Handlers may add
+// or remove listeners and replace the scene while an event is being delivered.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/events/EventListener.h"
+
+namespace eng {
+
+class Node;
+class Touch;
+
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+
+class EventDispatcher {
+ public:
+  EventDispatcher() = default;
+  EventDispatcher(const EventDispatcher&) = delete;
+  EventDispatcher& operator=(const EventDispatcher&) = delete;
+  ~EventDispatcher();
+
+  // The listener is retained until removed. A listener can be registered once.
+  void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+  // priority must not be 0 (that band is the scene graph's).
+  void addEventListenerWithFixedPriority(EventListener* listener, int priority);
+  void removeEventListener(EventListener* listener);
+  void removeEventListenersForTarget(const Node* node);
+  void pauseEventListenersForTarget(const Node* node);
+  void resumeEventListenersForTarget(const Node* node);
+  size_t listenerCount() const { return listeners_.size(); }
+
+  // The scene whose drawing order decides node priorities (the director sets it).
+  void setSceneRoot(Node* root) { root_ = root; }
+
+  void dispatchTouch(TouchPhase phase, Touch* touch);
+  void dispatchKey(bool pressed, KeyCode key);
+
+ private:
+  std::vector<EventListener*> sortedListeners(EventListener::Kind kind);
+  void compact();
+
+  std::vector<EventListener*> listeners_;  // retained; null marks a removed slot
+  Node* root_ = nullptr;
+  uint64_t nextOrder_ = 0;
+  int dispatching_ = 0;
+
+  // Cache of the listeners in delivery order, valid while nothing in the graph or the listener
+  // set has changed.
+  struct SortCache {
+    uint64_t graphVersion = UINT64_MAX;
+    uint64_t listenersVersion = UINT64_MAX;
+    const Node* root = nullptr;
+    std::vector<EventListener*> touch, keyboard;
+  } cache_;
+  uint64_t listenersVersion_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,57 @@
+// Sprite: a node that shows a picture (a texture from the cache) at its content size, which is
+// the picture's size in pixels. A missing or unreadable picture gives a valid empty sprite: zero
+// size, an empty bounding box, nothing drawn; never a null and never a crash.
+#pragma once
+
+#include <string>
+
+#include "engine/scene/Node.h"
+
+namespace eng {
+
+class Texture2D;
+
+// GL blend factors (source, destination); the default blends straight alpha over.
+struct BlendFunc {
+  uint32_t src = 0x0302;  // GL_SRC_ALPHA
+  uint32_t dst = 0x0303;  // GL_ONE_MINUS_SRC_ALPHA
+  bool operator==(const BlendFunc&) const = default;
+};
+
+class Sprite : public Node {
+ public:
+  static Sprite* create();
+  static Sprite* create(const std::string& file);
+  static Sprite* createWithTexture(Texture2D* texture);
+
+  std::string_view className() const override { return "Sprite"; }
+  std::string_view textureName() const override;
+
+  // Changes the picture; a file that cannot be had leaves the sprite empty.
+  void setTexture(const std::string& file);
+  void setTexture(Texture2D* texture);
+  Texture2D* getTexture() const { return texture_; }
+
+  // Mirroring in the picture's own frame; the bounding box does not change.
+  void setFlippedX(bool flipped) { flippedX_ = flipped; }
+  void setFlippedY(bool flipped) { flippedY_ = flipped; }
+  bool isFlippedX() const { return flippedX_; }
+  bool isFlippedY() const { return flippedY_; }
+
+  void setBlendFunc(BlendFunc f) { blend_ = f; }
+  BlendFunc getBlendFunc() const { return blend_; }
+
+  void draw(RenderContext& ctx, const Mat4& transform) override;
+
+ protected:
+  ENG_FACTORY_ACCESS;
+  Sprite();
+  ~Sprite() override;
+
+ private:
+  Texture2D* texture_ = nullptr;  // retained
+  bool flippedX_ = false, flippedY_ = false;
+  BlendFunc blend_;
+};
+
+}  // namespace eng

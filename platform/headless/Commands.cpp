@@ -1,0 +1,116 @@
+#include "platform/headless/Commands.h"
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+namespace headless {
+namespace {
+
+std::vector<std::string_view> splitWords(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+std::optional<double> parseNumber(std::string_view s) {
+  double v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+struct Spec {
+  std::string_view name;
+  CommandKind kind;
+  enum Args { None, OneNumber, TwoNumbers, Path, OptionalPath } args;
+};
+
+constexpr Spec kCommands[] = {
+    {"wait", CommandKind::Wait, Spec::OneNumber},
+    {"frames", CommandKind::Frames, Spec::OneNumber},
+    {"down", CommandKind::Down, Spec::TwoNumbers},
+    {"move", CommandKind::Move, Spec::TwoNumbers},
+    {"up", CommandKind::Up, Spec::TwoNumbers},
+    {"back", CommandKind::Back, Spec::None},
+    {"background", CommandKind::Background, Spec::None},
+    {"foreground", CommandKind::Foreground, Spec::None},
+    {"banner", CommandKind::Banner, Spec::OneNumber},
+    {"stop-music", CommandKind::StopMusic, Spec::None},
+    {"shot", CommandKind::Shot, Spec::Path},
+    {"dump", CommandKind::Dump, Spec::OptionalPath},
+    {"quit", CommandKind::Quit, Spec::None},
+};
+
+// Largest wait or frame count one command may ask for: a day of game time, so a typo cannot hang
+// a test run for ever.
+constexpr double kMaxSeconds = 86400;
+constexpr double kMaxFrames = kMaxSeconds * 60;
+
+}  // namespace
+
+ParseResult parseCommand(std::string_view line) {
+  if (size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+  std::vector<std::string_view> words = splitWords(line);
+  if (words.empty()) return std::optional<Command>{};
+
+  const Spec* spec = nullptr;
+  for (const Spec& s : kCommands)
+    if (s.name == words[0]) spec = &s;
+  if (!spec) return ParseError{"unknown command '" + std::string(words[0]) + "'"};
+
+  Command cmd;
+  cmd.kind = spec->kind;
+  const size_t given = words.size() - 1;
+  auto wrongCount = [&](const char* expected) {
+    return ParseError{std::string(spec->name) + " takes " + expected};
+  };
+  switch (spec->args) {
+    case Spec::None:
+      if (given != 0) return wrongCount("no argument");
+      break;
+    case Spec::OneNumber: {
+      if (given != 1) return wrongCount("one number");
+      auto v = parseNumber(words[1]);
+      if (!v) return ParseError{"bad number '" + std::string(words[1]) + "'"};
+      if (*v < 0) return ParseError{std::string(spec->name) + " needs a number of at least 0"};
+      if (spec->kind == CommandKind::Wait && *v > kMaxSeconds)
+        return ParseError{"wait is limited to 86400 seconds"};
+      if (spec->kind == CommandKind::Frames && (*v > kMaxFrames || *v != std::floor(*v)))
+        return ParseError{"frames needs a whole number up to 5184000"};
+      if (spec->kind == CommandKind::Banner && (*v != std::floor(*v) || *v > 100000))
+        return ParseError{"banner needs a whole number of points"};
+      cmd.number = *v;
+      break;
+    }
+    case Spec::TwoNumbers: {
+      if (given != 2) return wrongCount("two numbers, x and y");
+      auto x = parseNumber(words[1]);
+      auto y = parseNumber(words[2]);
+      if (!x) return ParseError{"bad number '" + std::string(words[1]) + "'"};
+      if (!y) return ParseError{"bad number '" + std::string(words[2]) + "'"};
+      if (std::fabs(*x) > 1e6 || std::fabs(*y) > 1e6)
+        return ParseError{"coordinates are limited to 1000000 design units"};
+      cmd.x = static_cast<float>(*x);
+      cmd.y = static_cast<float>(*y);
+      break;
+    }
+    case Spec::Path:
+      if (given != 1) return wrongCount("one path");
+      cmd.path = std::string(words[1]);
+      break;
+    case Spec::OptionalPath:
+      if (given > 1) return wrongCount("at most one path");
+      cmd.path = given == 1 ? std::string(words[1]) : std::string("-");
+      break;
+  }
+  return std::optional<Command>{std::move(cmd)};
+}
+
+}  // namespace headless

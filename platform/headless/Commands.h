@@ -1,0 +1,43 @@
+// The automation driver's command language: parsing only, so it can be tested (and fuzzed)
+// without running the game. One command a line; '#' starts a comment.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace headless {
+
+enum class CommandKind {
+  Wait,        // seconds
+  Frames,      // count
+  Down,        // x y (design units, origin bottom left)
+  Move,
+  Up,
+  Back,        // a release of the back key
+  Background,
+  Foreground,
+  Banner,      // height
+  StopMusic,
+  Shot,        // path
+  Dump,        // path, "-" or empty for the answer line
+  Quit,
+};
+
+struct Command {
+  CommandKind kind = CommandKind::Quit;
+  double number = 0;  // wait seconds, frames, banner height
+  float x = 0, y = 0;
+  std::string path;
+};
+
+struct ParseError {
+  std::string message;
+};
+
+// A blank or comment-only line gives nothing to do (nullopt inside the variant's first member).
+using ParseResult = std::variant<std::optional<Command>, ParseError>;
+ParseResult parseCommand(std::string_view line);
+
+}  // namespace headless

@@ -1,0 +1,426 @@
+#include "platform/headless/Driver.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/RecordingAudioBackend.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/core/Application.h"
+#include "engine/core/DebugGlobals.h"
+#include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/GLView.h"
+#include "engine/jni/JavaStandIn.h"
+#include "engine/jni/JniSupport.h"
+#include "engine/scene/Scene.h"
+#include "game/app/HostEntry.h"
+#include "platform/common/AdFacadeStandIn.h"
+#include "platform/headless/Json.h"
+#include "platform/headless/Trace.h"
+
+#ifndef TS_DEFAULT_ASSET_DIR
+#define TS_DEFAULT_ASSET_DIR "assets"
+#endif
+
+namespace headless {
+namespace fs = std::filesystem;
+
+struct Driver::Impl {
+  Trace trace;
+  eng::jni::JavaStandIn java;
+  int bannerHeight = 0;
+  eng::GLView* view = nullptr;  // retained by the director
+  std::string screenName;
+};
+
+namespace {
+
+// The screen layer: the scene's first child that is a layer (screens are layers in a scene).
+const eng::Layer* screenLayer(const eng::Scene* scene) {
+  if (!scene) return nullptr;
+  for (const eng::Node* child : scene->getChildren())
+    if (auto* layer = dynamic_cast<const eng::Layer*>(child)) return layer;
+  return nullptr;
+}
+
+std::string sceneName(const eng::Scene* scene) {
+  if (!scene) return {};
+  const eng::Layer* layer = screenLayer(scene);
+  return std::string(layer ? layer->className() : scene->className());
+}
+
+void appendBox(std::string& out, const eng::Rect& r) {
+  out += '[';
+  appendJsonNumber(out, r.minX());
+  out += ',';
+  appendJsonNumber(out, r.minY());
+  out += ',';
+  appendJsonNumber(out, r.maxX());
+  out += ',';
+  appendJsonNumber(out, r.maxY());
+  out += ']';
+}
+
+// Depth first: a node, then its children in drawing order.
+void appendNodes(std::string& out, const eng::Node* node, const std::string& prefix, bool& first) {
+  const auto& kids = node->getChildren();
+  for (size_t i = 0; i < kids.size(); ++i) {
+    const eng::Node* n = kids[i];
+    std::string name = n->getName().empty() ? "#" + std::to_string(i) : n->getName();
+    std::string path = prefix.empty() ? name : prefix + "/" + name;
+    if (!first) out += ',';
+    first = false;
+    out += "{\"path\":";
+    appendJsonString(out, path);
+    out += ",\"texture\":";
+    if (n->textureName().empty())
+      out += "null";
+    else
+      appendJsonString(out, n->textureName());
+    out += ",\"x\":";
+    appendJsonNumber(out, n->getPositionX());
+    out += ",\"y\":";
+    appendJsonNumber(out, n->getPositionY());
+    out += ",\"sx\":";
+    appendJsonNumber(out, n->getScaleX());
+    out += ",\"sy\":";
+    appendJsonNumber(out, n->getScaleY());
+    out += ",\"rot\":";
+    appendJsonNumber(out, n->getRotation());
+    out += ",\"opacity\":";
+    appendJsonNumber(out, static_cast<int>(n->getOpacity()));
+    out += ",\"visible\":";
+    appendJsonBool(out, n->isVisible());
+    out += ",\"z\":";
+    appendJsonNumber(out, n->getLocalZOrder());
+    eng::Color3B c = n->getColor();
+    out += ",\"color\":[";
+    appendJsonNumber(out, static_cast<int>(c.r));
+    out += ',';
+    appendJsonNumber(out, static_cast<int>(c.g));
+    out += ',';
+    appendJsonNumber(out, static_cast<int>(c.b));
+    out += "],\"box\":";
+    appendBox(out, n->getWorldBoundingBox());
+    out += '}';
+    appendNodes(out, n, path, first);
+  }
+}
+
+std::string javaArgsJson(const std::vector<eng::jni::JavaStandIn::Value>& args) {
+  std::string out = "[";
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i) out += ',';
+    std::visit(
+        [&](const auto& v) {
+          using T = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<T, std::monostate> || std::is_same_v<T, std::nullptr_t>)
+            out += "null";
+          else if constexpr (std::is_same_v<T, bool>)
+            appendJsonBool(out, v);
+          else if constexpr (std::is_same_v<T, std::string>)
+            appendJsonString(out, v);
+          else
+            appendJsonNumber(out, v);
+        },
+        args[i]);
+  }
+  return out + "]";
+}
+
+std::string audioFields(const eng::AudioEvent& e) {
+  std::string f = ",\"op\":";
+  appendJsonString(f, e.op);
+  auto field = [&](const char* key) {
+    f += ",\"";
+    f += key;
+    f += "\":";
+  };
+  if (e.op == "playEffect" || e.op == "playMusic") {
+    field("file");
+    appendJsonString(f, e.file);
+    field("loop");
+    appendJsonBool(f, e.loop);
+  }
+  if (e.op == "playEffect") {
+    field("pitch");
+    appendJsonNumber(f, e.pitch);
+    field("pan");
+    appendJsonNumber(f, e.pan);
+    field("gain");
+    appendJsonNumber(f, e.gain);
+  }
+  if (e.op == "playEffect" || e.op == "pauseEffect" || e.op == "resumeEffect" ||
+      e.op == "stopEffect") {
+    field("id");
+    appendJsonNumber(f, e.id);
+  }
+  if (e.op == "musicVolume" || e.op == "effectsVolume") {
+    field("value");
+    appendJsonNumber(f, e.value);
+  }
+  return f;
+}
+
+// Sums of frame times carry floating-point dust; microseconds are plenty for a reader.
+double roundedTime(double t) { return std::round(t * 1e6) / 1e6; }
+
+std::string makeTemporaryFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tattoo-studio-XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) return "./";
+  return std::string(buf.data());
+}
+
+}  // namespace
+
+Driver::Driver(Options options) : impl_(std::make_unique<Impl>()), options_(std::move(options)) {}
+
+Driver::~Driver() {
+  eng::Director::shared().reset();
+  eng::Director::shared().setSceneObserver({});
+  eng::Director::shared().setOpObserver({});
+  eng::AudioEngine::shared().setObserver({});
+  eng::FileUtils::shared().setWriteObserver({});
+  eng::setLogSink({});
+  eng::jni::setJavaVM(nullptr);
+  tattooStudioHostExit();
+}
+
+void Driver::start() {
+  Impl& m = *impl_;
+  if (!options_.trace.empty() && !m.trace.open(options_.trace))
+    std::cerr << "tattoo-studio: cannot write the trace to '" << options_.trace << "'\n";
+
+  eng::setLogSink([this](eng::LogPriority p, std::string_view tag, std::string_view text) {
+    std::string f = ",\"priority\":";
+    appendJsonString(f, eng::logPriorityName(p));
+    f += ",\"tag\":";
+    appendJsonString(f, tag);
+    f += ",\"text\":";
+    appendJsonString(f, text);
+    impl_->trace.write(time_, "log", f);
+  });
+
+  std::string assets = options_.assets.empty() ? TS_DEFAULT_ASSET_DIR : options_.assets;
+  std::error_code ec;
+  if (!fs::is_directory(assets, ec))
+    std::cerr << "tattoo-studio: asset folder '" << assets
+              << "' not found; pictures, particles and sounds will be empty\n";
+  eng::FileUtils::shared().setSearchPaths({assets});
+  eng::FileUtils::shared().setWritablePath(options_.writable.empty() ? makeTemporaryFolder()
+                                                                      : options_.writable);
+  eng::FileUtils::shared().setWriteObserver([this](const std::string& path, bool ok) {
+    std::string f = ",\"op\":\"write\",\"path\":";
+    appendJsonString(f, path);
+    f += ",\"ok\":";
+    appendJsonBool(f, ok);
+    impl_->trace.write(time_, "file", f);
+  });
+
+  if (options_.seed) eng::Random::shared().seed(*options_.seed);
+
+  eng::AudioEngine::shared().setBackend(std::make_unique<eng::RecordingAudioBackend>());
+  eng::AudioEngine::shared().setObserver(
+      [this](const eng::AudioEvent& e) { impl_->trace.write(time_, "audio", audioFields(e)); });
+
+  m.bannerHeight = options_.bannerHeight;
+  platform::registerAdFacadeStandIn(m.java, [this] { return impl_->bannerHeight; });
+  m.java.setCallObserver([this](const std::string& cls, const std::string& name,
+                                const std::string& sig,
+                                const std::vector<eng::jni::JavaStandIn::Value>& args) {
+    std::string f = ",\"class\":";
+    appendJsonString(f, cls);
+    f += ",\"method\":";
+    appendJsonString(f, name);
+    f += ",\"sig\":";
+    appendJsonString(f, sig);
+    f += ",\"args\":" + javaArgsJson(args);
+    impl_->trace.write(time_, "java", f);
+  });
+  eng::jni::setJavaVM(m.java.vm());
+
+  eng::Director& director = eng::Director::shared();
+  director.setSceneObserver([this](eng::Scene* scene) {
+    std::string f = ",\"name\":";
+    appendJsonString(f, sceneName(scene));
+    impl_->trace.write(time_, "scene", f);
+  });
+  director.setOpObserver([this](eng::DirectorOp op) {
+    std::string f = ",\"op\":";
+    appendJsonString(f, eng::directorOpName(op));
+    impl_->trace.write(time_, "director", f);
+  });
+  m.view = eng::GLView::create(
+      "Tattoo Studio", {static_cast<float>(options_.width), static_cast<float>(options_.height)});
+  director.setOpenGLView(m.view);
+
+  tattooStudioHostEntry(eng::jni::currentEnv());
+  if (eng::Application* app = eng::Application::getInstance()) {
+    app->initGLContextAttributes();
+    app->applicationDidFinishLaunching();
+  }
+}
+
+void Driver::runFrames(long long count) {
+  eng::Director& director = eng::Director::shared();
+  for (long long i = 0; i < count; ++i) {
+    double dt = director.getAnimationInterval();
+    director.mainLoop(dt);
+    eng::AudioEngine::shared().update(dt);
+    time_ += dt;
+  }
+}
+
+std::string Driver::dumpJson() const {
+  const eng::Director& director = eng::Director::shared();
+  const eng::Scene* scene = director.getRunningScene();
+  const eng::Layer* layer = screenLayer(scene);
+  std::string out = "{\"t\":";
+  appendJsonNumber(out, roundedTime(time_));
+  out += ",\"frame\":";
+  appendJsonNumber(out, director.getFrameCount());
+  out += ",\"scene\":";
+  if (scene)
+    appendJsonString(out, sceneName(scene));
+  else
+    out += "null";
+  out += ",\"paused\":";
+  appendJsonBool(out, director.isPaused());
+  out += ",\"globals\":{";
+  bool first = true;
+  for (const eng::DebugGlobal& g : eng::debugGlobals()) {
+    if (!first) out += ',';
+    first = false;
+    appendJsonString(out, g.name);
+    out += ':';
+    std::visit(
+        [&](auto* p) {
+          using T = std::remove_cv_t<std::remove_pointer_t<decltype(p)>>;
+          if constexpr (std::is_same_v<T, eng::Size>) {
+            out += '[';
+            appendJsonNumber(out, p->width);
+            out += ',';
+            appendJsonNumber(out, p->height);
+            out += ']';
+          } else {
+            appendJsonNumber(out, *p);
+          }
+        },
+        g.value);
+  }
+  out += "},\"state\":{";
+  first = true;
+  if (layer) {
+    for (const auto& [name, value] : layer->debugState()) {
+      if (!first) out += ',';
+      first = false;
+      appendJsonString(out, name);
+      out += ':';
+      appendJsonNumber(out, value);
+    }
+  }
+  out += "},\"nodes\":[";
+  first = true;
+  if (layer) appendNodes(out, layer, "", first);
+  out += "]}";
+  return out;
+}
+
+std::string Driver::execute(const Command& c, int lineNumber) {
+  auto error = [&](const std::string& message) {
+    return "error: line " + std::to_string(lineNumber) + ": " + message;
+  };
+  eng::Director& director = eng::Director::shared();
+  // The driver speaks design units with the origin at the bottom left; the host hands the
+  // engine frame pixels from the top left, as a window would.
+  auto toFrame = [&](float x, float y, float& px, float& py) {
+    px = x * static_cast<float>(options_.width) / 1024.0f;
+    py = (768.0f - y) * static_cast<float>(options_.height) / 768.0f;
+  };
+  float px = 0, py = 0;
+  switch (c.kind) {
+    case CommandKind::Wait: {
+      double interval = director.getAnimationInterval();
+      runFrames(std::llround(c.number / interval));
+      return "ok";
+    }
+    case CommandKind::Frames:
+      runFrames(static_cast<long long>(c.number));
+      return "ok";
+    case CommandKind::Down:
+      toFrame(c.x, c.y, px, py);
+      impl_->view->handleTouchBegin(0, px, py);
+      return "ok";
+    case CommandKind::Move:
+      toFrame(c.x, c.y, px, py);
+      impl_->view->handleTouchMove(0, px, py);
+      return "ok";
+    case CommandKind::Up:
+      toFrame(c.x, c.y, px, py);
+      impl_->view->handleTouchEnd(0, px, py);
+      return "ok";
+    case CommandKind::Back:
+      impl_->view->handleKey(eng::KeyCode::Back, false);
+      return "ok";
+    case CommandKind::Background:
+      if (auto* app = eng::Application::getInstance()) app->applicationDidEnterBackground();
+      return "ok";
+    case CommandKind::Foreground:
+      if (auto* app = eng::Application::getInstance()) app->applicationWillEnterForeground();
+      return "ok";
+    case CommandKind::Banner:
+      impl_->bannerHeight = static_cast<int>(c.number);
+      return "ok";
+    case CommandKind::StopMusic:
+      eng::AudioEngine::shared().stopMusic();
+      return "ok";
+    case CommandKind::Shot:
+      return error("screenshots need the renderer, which this build does not have yet");
+    case CommandKind::Dump: {
+      std::string json = dumpJson();
+      if (c.path == "-") return json;
+      std::ofstream f(c.path, std::ios::binary);
+      f << json << '\n';
+      f.close();
+      if (!f) return error("cannot write '" + c.path + "'");
+      return "ok";
+    }
+    case CommandKind::Quit:
+      quit_ = true;
+      return "ok";
+  }
+  return error("unhandled command");
+}
+
+std::string Driver::executeLine(const std::string& line, int lineNumber) {
+  ParseResult parsed = parseCommand(line);
+  if (auto* e = std::get_if<ParseError>(&parsed))
+    return "error: line " + std::to_string(lineNumber) + ": " + e->message;
+  const auto& cmd = std::get<std::optional<Command>>(parsed);
+  if (!cmd) return {};
+  return execute(*cmd, lineNumber);
+}
+
+int Driver::run(std::istream& in, std::ostream& out) {
+  std::string line;
+  int lineNumber = 0;
+  while (!quit_ && std::getline(in, line)) {
+    ++lineNumber;
+    std::string answer = executeLine(line, lineNumber);
+    if (!answer.empty()) out << answer << '\n' << std::flush;
+  }
+  return 0;
+}
+
+}  // namespace headless

@@ -1,0 +1,29 @@
+// Command-line options of the program, shared by the headless driver and (later) the window.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace headless {
+
+struct Options {
+  bool headless = false;
+  std::string script;  // file, "-" or empty for standard input
+  std::string trace;
+  std::string assets;    // empty: the built-in default
+  std::string writable;  // empty: a new temporary folder
+  std::optional<uint64_t> seed;
+  int bannerHeight = 0;
+  int width = 1024, height = 768;
+  bool help = false;
+};
+
+const char* usageText();
+
+// An error message for a bad or unknown option.
+std::variant<Options, std::string> parseOptions(const std::vector<std::string>& args);
+
+}  // namespace headless
