@@ -1,0 +1,4 @@
+list(APPEND TS_ENGINE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/JavaStandIn.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/JniSupport.cpp
+)

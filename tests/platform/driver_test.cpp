@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/core/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "platform/headless/Commands.h"
+#include "platform/headless/Driver.h"
+#include "platform/headless/Options.h"
+
+using namespace headless;
+
+namespace {
+
+struct BadLine {
+  const char* line;
+  const char* message;
+};
+
+TEST(DriverCommands, BadInputNamesTheProblem) {
+  const BadLine cases[] = {
+      {"jump 1 2", "unknown command 'jump'"},
+      {"wait", "wait takes one number"},
+      {"wait 1 2", "wait takes one number"},
+      {"wait soon", "bad number 'soon'"},
+      {"wait -1", "wait needs a number of at least 0"},
+      {"wait 1e9", "wait is limited to 86400 seconds"},
+      {"wait nan", "bad number 'nan'"},
+      {"frames 1.5", "frames needs a whole number up to 5184000"},
+      {"down 1", "down takes two numbers, x and y"},
+      {"move 1 y", "bad number 'y'"},
+      {"up 1e7 0", "coordinates are limited to 1000000 design units"},
+      {"back now", "back takes no argument"},
+      {"banner 2.5", "banner needs a whole number of points"},
+      {"shot", "shot takes one path"},
+      {"dump a b", "dump takes at most one path"},
+  };
+  for (const BadLine& c : cases) {
+    ParseResult r = parseCommand(c.line);
+    ASSERT_TRUE(std::holds_alternative<ParseError>(r)) << c.line;
+    EXPECT_EQ(std::get<ParseError>(r).message, c.message) << c.line;
+  }
+}
+
+TEST(DriverCommands, GoodLinesAndComments) {
+  auto cmd = [](const char* line) { return std::get<std::optional<Command>>(parseCommand(line)); };
+  EXPECT_FALSE(cmd("").has_value());
+  EXPECT_FALSE(cmd("   # only a comment").has_value());
+  auto down = cmd("  down 314.33\t180.2  # the play button");
+  ASSERT_TRUE(down);
+  EXPECT_EQ(down->kind, CommandKind::Down);
+  EXPECT_FLOAT_EQ(down->x, 314.33f);
+  EXPECT_FLOAT_EQ(down->y, 180.2f);
+  EXPECT_EQ(cmd("dump")->path, "-");
+  EXPECT_EQ(cmd("dump out.json")->path, "out.json");
+  EXPECT_EQ(cmd("wait 0.5")->number, 0.5);
+  EXPECT_EQ(cmd("stop-music")->kind, CommandKind::StopMusic);
+}
+
+TEST(DriverOptions, UnknownAndBadOptions) {
+  auto error = [](std::vector<std::string> args) {
+    auto r = parseOptions(args);
+    return std::holds_alternative<std::string>(r) ? std::get<std::string>(r) : std::string();
+  };
+  EXPECT_EQ(error({"--headless", "--fly"}), "unknown option '--fly'");
+  EXPECT_EQ(error({"--size", "800"}), "--size needs WxH, each 16 to 8192 pixels");
+  EXPECT_EQ(error({"--size", "0x0"}), "--size needs WxH, each 16 to 8192 pixels");
+  EXPECT_EQ(error({"--seed", "-3"}), "--seed needs a whole number");
+  EXPECT_EQ(error({"--trace"}), "--trace needs a file");
+  auto ok = parseOptions({"--headless", "--size", "800x600", "--seed", "7", "--banner-height", "50"});
+  ASSERT_TRUE(std::holds_alternative<Options>(ok));
+  const Options& o = std::get<Options>(ok);
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.width, 800);
+  EXPECT_EQ(o.height, 600);
+  EXPECT_EQ(o.seed, 7u);
+  EXPECT_EQ(o.bannerHeight, 50);
+}
+
+class DriverRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() /
+             ("ts-driver-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+  std::filesystem::path folder;
+};
+
+// Every command gets exactly one answer line, errors name their line, and the run goes on.
+TEST_F(DriverRun, AnswersEachCommandWithOneLine) {
+  Options o;
+  o.headless = true;
+  o.writable = folder.string();
+  o.assets = (folder / "no-assets").string();  // missing: the game runs with empty sprites
+  o.trace = (folder / "trace.jsonl").string();
+  Driver driver(o);
+  testing::internal::CaptureStderr();
+  driver.start();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("asset folder"), std::string::npos);
+
+  std::istringstream in(
+      "# comment\n\nwait 0.5\nbogus\nframes 30\ndown 10 10\nmove 20 20\nup 20 20\nback\n"
+      "background\nwait 1\nforeground\nbanner 50\nstop-music\nshot x.png\ndump " +
+      (folder / "d.json").string() + "\ndump\nquit\nwait 1\n");
+  std::ostringstream out;
+  EXPECT_EQ(driver.run(in, out), 0);
+  std::istringstream answers(out.str());
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(answers, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 16u);
+  EXPECT_EQ(lines[0], "ok");
+  EXPECT_EQ(lines[1], "error: line 4: unknown command 'bogus'");
+  EXPECT_EQ(lines[12].rfind("error: line 15: screenshots", 0), 0u) << lines[12];
+  EXPECT_EQ(lines[13], "ok");
+  // While in the background no frame runs, though the clock goes on: 30 + 30 frames in 2 s.
+  EXPECT_EQ(lines[14].rfind("{\"t\":2,\"frame\":60,", 0), 0u) << lines[14];
+  EXPECT_EQ(lines[15], "ok");
+  EXPECT_TRUE(driver.quitRequested());
+  EXPECT_TRUE(std::filesystem::exists(folder / "d.json"));
+
+  std::ifstream trace(folder / "trace.jsonl");
+  std::stringstream t;
+  t << trace.rdbuf();
+  EXPECT_NE(t.str().find(R"({"t":0,"ev":"log","priority":"debug","tag":"main")"), std::string::npos);
+  EXPECT_NE(t.str().find(R"("ev":"director","op":"stopAnimation")"), std::string::npos);
+  EXPECT_NE(t.str().find(R"({"t":2,"ev":"audio","op":"stopMusic"})"), std::string::npos);
+}
+
+// The dump names nodes by the member that holds them, with their picture and window box.
+TEST_F(DriverRun, DumpListsNodesDepthFirstInDrawingOrder) {
+  Options o;
+  o.headless = true;
+  o.writable = folder.string();
+  Driver driver(o);
+  driver.start();
+  driver.runFrames(1);
+  eng::Scene* scene = eng::Scene::create();
+  eng::Layer* screen = eng::Layer::create();
+  scene->addChild(screen);
+  eng::Node* panel = eng::Node::create();
+  panel->setContentSize({100, 40});
+  panel->setPosition(10, 20);
+  screen->addChild(panel, 2, "panel");
+  eng::Sprite* button = eng::Sprite::create();
+  panel->addChild(button, 0, "yesButton");
+  eng::Node* unnamed = eng::Node::create();
+  screen->addChild(unnamed, 1);
+  eng::Director::shared().replaceScene(scene);
+  driver.runFrames(1);
+  std::string json = driver.dumpJson();
+  EXPECT_NE(json.find(R"("scene":"Layer")"), std::string::npos);
+  size_t first = json.find(R"("path":"#0")");
+  size_t second = json.find(R"("path":"panel","texture":null,"x":10,"y":20,"sx":1,"sy":1,"rot":0,)"
+                            R"("opacity":255,"visible":true,"z":2,"color":[255,255,255],)"
+                            R"("box":[10,20,110,60]})");
+  size_t third = json.find(R"("path":"panel/yesButton")");
+  EXPECT_NE(first, std::string::npos) << json;
+  EXPECT_NE(second, std::string::npos) << json;
+  EXPECT_NE(third, std::string::npos) << json;
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, third);
+}
+
+}  // namespace
