@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test in the Debug build and again under
+# AddressSanitizer and UndefinedBehaviorSanitizer. Warnings are errors when CI is set.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh
+jobs=$(nproc)
+werror=OFF
+[ -n "${CI:-}" ] && werror=ON
+for preset in dev asan; do
+  echo "== $preset: configure and build"
+  cmake --preset "$preset" -DTS_WERROR="$werror" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  echo "== $preset: tests"
+  ctest --preset "$preset" -j "$jobs"
+done
