@@ -100,7 +100,7 @@ void Director::mainLoop(double dt) {
   if (!paused_) scheduler_.update(dt);
   if (render_ && running_) {
     render_->beginFrame(getWinSize());
-    running_->visit(*render_, render_->projection(), false);
+    running_->visit(*render_, Mat4::identity(), false);
     render_->endFrame();
   }
   ++frames_;

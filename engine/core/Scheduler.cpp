@@ -66,7 +66,25 @@ size_t Scheduler::pendingTimers() const {
       std::count_if(timers_.begin(), timers_.end(), [](const Timer& t) { return !t.dead; }));
 }
 
+void Scheduler::performInGameThread(std::function<void()> fn) {
+  if (!fn) return;
+  std::lock_guard<std::mutex> lock(handOverMutex_);
+  handedOver_.push_back(std::move(fn));
+}
+
+void Scheduler::dropPendingGameThreadWork() {
+  std::lock_guard<std::mutex> lock(handOverMutex_);
+  handedOver_.clear();
+}
+
 void Scheduler::update(double dt) {
+  std::vector<std::function<void()>> work;
+  {
+    std::lock_guard<std::mutex> lock(handOverMutex_);
+    work.swap(handedOver_);
+  }
+  for (auto& fn : work) fn();
+
   ticking_ = true;
   actions_.update(dt);
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,12 @@ class Scheduler {
   void resumeTarget(const Node* target);
   size_t pendingTimers() const;
 
+  // Hands work from another thread (a finished picture save) to the game thread: it runs at the
+  // start of the next tick, in the order handed over. Safe to call from any thread.
+  void performInGameThread(std::function<void()> fn);
+  // Drops work that was handed over but has not run (for a fresh start).
+  void dropPendingGameThreadWork();
+
   void update(double dt);
 
  private:
@@ -55,6 +62,8 @@ class Scheduler {
   std::vector<Timer> timers_;
   std::vector<Updater> updaters_;
   bool ticking_ = false;
+  std::mutex handOverMutex_;
+  std::vector<std::function<void()>> handedOver_;
 };
 
 }  // namespace eng

@@ -1,7 +1,12 @@
 // What a node needs to draw itself: the renderer of the current frame. The GLES renderer
-// implements it; without a render context (tests, a host without GL) nothing is drawn.
+// implements it; without a render context (engine tests, a host without GL) nothing is drawn.
+//
+// Nodes hand over geometry in world space (design units; z is non-zero only under 3D rotation).
+// The renderer applies its camera (a perspective view of the 1024 x 768 design space) and batches
+// consecutive draws that share a texture and blend state into one draw call.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/base/Color.h"
@@ -11,16 +16,33 @@ namespace eng {
 
 class Texture2D;
 
-// One textured rectangle: the texture stretched over (0, 0)-(size) in the node's space.
+// GL blend factors (source, destination). The default blends straight alpha over.
+struct BlendFunc {
+  uint32_t src = 0x0302;  // GL_SRC_ALPHA
+  uint32_t dst = 0x0303;  // GL_ONE_MINUS_SRC_ALPHA
+  bool operator==(const BlendFunc&) const = default;
+};
+
+struct Vertex {
+  float x = 0, y = 0, z = 0;  // world space
+  float u = 0, v = 0;         // texture coordinates, v = 0 at the top row of the picture
+  Color4B color;              // multiplies the texture (straight alpha)
+};
+
+// One textured rectangle: the part `uv` of the texture stretched over (0, 0)-(size) in the node's
+// space, placed by `transform` (node to world).
 struct TexturedQuad {
-  const Texture2D* texture = nullptr;
-  Mat4 transform;  // node space to clip space
+  const Texture2D* texture = nullptr;  // null: a solid colour
+  Mat4 transform;
   Size size;
-  Color3B color;
-  uint8_t opacity = 255;
-  uint32_t blendSrc = 0, blendDst = 0;
+  Rect uv{0, 0, 1, 1};
+  Color4B color;
+  BlendFunc blend;
   bool flipX = false, flipY = false;
 };
+
+// Where drawing goes: the window, or an offscreen target (render-to-texture).
+class RenderTarget;
 
 class RenderContext {
  public:
@@ -29,12 +51,17 @@ class RenderContext {
   RenderContext& operator=(const RenderContext&) = delete;
   virtual ~RenderContext() = default;
 
-  // Starts a frame over a design space of the given size.
+  // Starts a window frame over a design space of the given size, cleared to black.
   virtual void beginFrame(Size designSize) = 0;
-  // The camera: design space to clip space; the scene's visit starts from it.
-  virtual const Mat4& projection() const = 0;
-  virtual void drawQuad(const TexturedQuad& quad) = 0;
   virtual void endFrame() = 0;
+
+  virtual void drawQuad(const TexturedQuad& quad) = 0;
+  // Triangles (three indices each) in world space; texture may be null for solid colour.
+  virtual void drawTriangles(const Texture2D* texture, BlendFunc blend, const Vertex* vertices,
+                             size_t vertexCount, const uint16_t* indices, size_t indexCount) = 0;
+
+  // Number of draw calls issued in the last finished frame (for benchmarks and tests).
+  virtual size_t drawCallsLastFrame() const = 0;
 };
 
 }  // namespace eng

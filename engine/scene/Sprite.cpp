@@ -44,8 +44,15 @@ void Sprite::setTexture(Texture2D* texture) {
 
 void Sprite::draw(RenderContext& ctx, const Mat4& transform) {
   if (!texture_ || opacity_ == 0) return;
-  ctx.drawQuad({texture_, transform, contentSize_, color_, opacity_, blend_.src, blend_.dst, flippedX_,
-                flippedY_});
+  TexturedQuad quad;
+  quad.texture = texture_;
+  quad.transform = transform;
+  quad.size = contentSize_;
+  quad.color = {color_.r, color_.g, color_.b, opacity_};
+  quad.blend = blend_;
+  quad.flipX = flippedX_;
+  quad.flipY = flippedY_;
+  ctx.drawQuad(quad);
 }
 
 }  // namespace eng

@@ -5,18 +5,12 @@
 
 #include <string>
 
+#include "engine/render/RenderContext.h"
 #include "engine/scene/Node.h"
 
 namespace eng {
 
 class Texture2D;
-
-// GL blend factors (source, destination); the default blends straight alpha over.
-struct BlendFunc {
-  uint32_t src = 0x0302;  // GL_SRC_ALPHA
-  uint32_t dst = 0x0303;  // GL_ONE_MINUS_SRC_ALPHA
-  bool operator==(const BlendFunc&) const = default;
-};
 
 class Sprite : public Node {
  public:
