@@ -1,0 +1,41 @@
+// The two PNG back ends side by side, each with the contract of decodePng / encodePng in
+// engine/render/Image.h. Both exist so the choice between them stays a measurement
+// (bench/png_bench.cpp, docs/png-choice.md) and so tests can hold one against the other; the game
+// calls decodePng / encodePng, which use the faster one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "engine/render/Image.h"
+
+namespace eng {
+
+std::optional<Image> decodePngWithSpng(std::span<const uint8_t> data);
+std::optional<Image> decodePngWithLibpng(std::span<const uint8_t> data);
+
+std::optional<std::vector<uint8_t>> encodePngWithSpng(const Image& image,
+                                                      PngEncodeOptions options = {});
+std::optional<std::vector<uint8_t>> encodePngWithLibpng(const Image& image,
+                                                        PngEncodeOptions options = {});
+
+namespace png_detail {
+
+// Limits both back ends apply to ancillary chunks, so text or colour-profile chunks (possibly
+// compressed) cannot make a small file allocate a lot.
+inline constexpr size_t kMaxChunkBytes = 4u << 20;
+inline constexpr size_t kMaxChunkCacheBytes = 16u << 20;
+
+// Whether a file of fileSize bytes can hold the image data its header claims. Deflate expands at
+// most about 1032:1, so a header whose filtered scanlines need more than that is a lie and is
+// refused before the output buffer is allocated. Also applies kMaxPngDimension.
+bool plausibleImage(uint32_t width, uint32_t height, int bitDepth, int channels, size_t fileSize);
+
+// Checks an image handed to an encoder and the options; true when both are usable.
+bool encodable(const Image& image, const PngEncodeOptions& options);
+
+}  // namespace png_detail
+}  // namespace eng
