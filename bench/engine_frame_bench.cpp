@@ -35,9 +35,8 @@ void BM_FrameUpdate_EasedRepeatForever(benchmark::State& state) {
     Sprite* s = Sprite::create();
     s->setPosition(static_cast<float>(i % 1024), static_cast<float>(i % 768));
     scene->addChild(s);
-    s->runAction(RepeatForever::create(
-        Sequence::create({EaseBackOut(ScaleTo::create(0.5, 1.1f)),
-                          EaseBounceOut(MoveBy::create(1.0, {5, 5}))})));
+    s->runAction(RepeatForever::create(Sequence::create(
+        {EaseBackOut(ScaleTo::create(0.5, 1.1f)), EaseBounceOut(MoveBy::create(1.0, {5, 5}))})));
   }
   Director& d = Director::shared();
   for (auto _ : state) d.mainLoop(1.0 / 60);

@@ -18,7 +18,9 @@ float shortestTurn(float from, float to) {
   return diff;
 }
 
-float lerp(float a, float b, double t) { return static_cast<float>(a + (b - a) * t); }
+float lerp(float a, float b, double t) {
+  return static_cast<float>(a + (b - a) * t);
+}
 
 }  // namespace
 
@@ -169,9 +171,13 @@ RepeatForever* RepeatForever::create(FiniteTimeAction* action) {
   return makeAutoreleased<RepeatForever>(action);
 }
 
-RepeatForever::RepeatForever(FiniteTimeAction* action) : inner_(action) { inner_->retain(); }
+RepeatForever::RepeatForever(FiniteTimeAction* action) : inner_(action) {
+  inner_->retain();
+}
 
-RepeatForever::~RepeatForever() { inner_->release(); }
+RepeatForever::~RepeatForever() {
+  inner_->release();
+}
 
 void RepeatForever::startWithTarget(Node* target) {
   Action::startWithTarget(target);
@@ -214,7 +220,8 @@ void MoveTo::startWithTarget(Node* target) {
 
 void MoveTo::update(double t) {
   if (target_)
-    target_->setPosition(lerp(from_.x, from_.x + delta_.x, t), lerp(from_.y, from_.y + delta_.y, t));
+    target_->setPosition(lerp(from_.x, from_.x + delta_.x, t),
+                         lerp(from_.y, from_.y + delta_.y, t));
 }
 
 void MoveBy::startWithTarget(Node* target) {
@@ -224,7 +231,8 @@ void MoveBy::startWithTarget(Node* target) {
 
 void MoveBy::update(double t) {
   if (target_)
-    target_->setPosition(lerp(from_.x, from_.x + delta_.x, t), lerp(from_.y, from_.y + delta_.y, t));
+    target_->setPosition(lerp(from_.x, from_.x + delta_.x, t),
+                         lerp(from_.y, from_.y + delta_.y, t));
 }
 
 void ScaleTo::startWithTarget(Node* target) {
@@ -251,12 +259,14 @@ void RotateTo3D::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
   Vec3 r = target->getRotation3D();
   from_ = {std::fmod(r.x, 360.0f), std::fmod(r.y, 360.0f), std::fmod(r.z, 360.0f)};
-  diff_ = {shortestTurn(from_.x, to_.x), shortestTurn(from_.y, to_.y), shortestTurn(from_.z, to_.z)};
+  diff_ = {shortestTurn(from_.x, to_.x), shortestTurn(from_.y, to_.y),
+           shortestTurn(from_.z, to_.z)};
 }
 
 void RotateTo3D::update(double t) {
   if (target_)
-    target_->setRotation3D({lerp(from_.x, from_.x + diff_.x, t), lerp(from_.y, from_.y + diff_.y, t),
+    target_->setRotation3D({lerp(from_.x, from_.x + diff_.x, t),
+                            lerp(from_.y, from_.y + diff_.y, t),
                             lerp(from_.z, from_.z + diff_.z, t)});
 }
 

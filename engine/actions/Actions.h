@@ -24,7 +24,9 @@ class DelayTime : public ActionInterval {
 
 class CallFunc : public ActionInstant {
  public:
-  static CallFunc* create(std::function<void()> fn) { return makeAutoreleased<CallFunc>(std::move(fn)); }
+  static CallFunc* create(std::function<void()> fn) {
+    return makeAutoreleased<CallFunc>(std::move(fn));
+  }
   void update(double) override;
 
  private:
@@ -133,7 +135,9 @@ class MoveBy : public ActionInterval {
 
 class ScaleTo : public ActionInterval {
  public:
-  static ScaleTo* create(double duration, float s) { return makeAutoreleased<ScaleTo>(duration, s, s); }
+  static ScaleTo* create(double duration, float s) {
+    return makeAutoreleased<ScaleTo>(duration, s, s);
+  }
   static ScaleTo* create(double duration, float sx, float sy) {
     return makeAutoreleased<ScaleTo>(duration, sx, sy);
   }
@@ -205,14 +209,20 @@ class FadeTo : public ActionInterval {
   uint8_t to_, from_ = 255;
 };
 
-inline FadeTo* FadeIn(double duration) { return FadeTo::create(duration, 255); }
-inline FadeTo* FadeOut(double duration) { return FadeTo::create(duration, 0); }
+inline FadeTo* FadeIn(double duration) {
+  return FadeTo::create(duration, 255);
+}
+inline FadeTo* FadeOut(double duration) {
+  return FadeTo::create(duration, 0);
+}
 
 // Toggles visibility `times` times over its duration: hidden in the first half of each blink,
 // shown in the second. When it ends or is stopped the node's visibility is what it was at start.
 class Blink : public ActionInterval {
  public:
-  static Blink* create(double duration, int times) { return makeAutoreleased<Blink>(duration, times); }
+  static Blink* create(double duration, int times) {
+    return makeAutoreleased<Blink>(duration, times);
+  }
   void startWithTarget(Node* target) override;
   void stop() override;
   void update(double t) override;

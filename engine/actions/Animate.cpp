@@ -32,11 +32,14 @@ Animate* Animate::create(Animation* animation) {
   return makeAutoreleased<Animate>(animation);
 }
 
-Animate::Animate(Animation* animation) : ActionInterval(animation->getDuration()), animation_(animation) {
+Animate::Animate(Animation* animation)
+    : ActionInterval(animation->getDuration()), animation_(animation) {
   animation_->retain();
 }
 
-Animate::~Animate() { animation_->release(); }
+Animate::~Animate() {
+  animation_->release();
+}
 
 void Animate::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -47,7 +50,8 @@ void Animate::update(double t) {
   auto* sprite = dynamic_cast<Sprite*>(target_);
   size_t n = animation_->frameCount();
   if (!sprite || n == 0) return;
-  size_t i = std::min(n - 1, static_cast<size_t>(std::max(0.0, std::floor(t * static_cast<double>(n)))));
+  size_t i =
+      std::min(n - 1, static_cast<size_t>(std::max(0.0, std::floor(t * static_cast<double>(n)))));
   if (i == shown_) return;
   shown_ = i;
   if (Texture2D* frame = animation_->frame(i)) sprite->setTexture(frame);

@@ -51,7 +51,9 @@ EaseAction::EaseAction(EaseCurve curve, ActionInterval* inner)
   inner_->retain();
 }
 
-EaseAction::~EaseAction() { inner_->release(); }
+EaseAction::~EaseAction() {
+  inner_->release();
+}
 
 void EaseAction::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -63,6 +65,8 @@ void EaseAction::stop() {
   ActionInterval::stop();
 }
 
-void EaseAction::update(double t) { inner_->update(easeValue(curve_, t)); }
+void EaseAction::update(double t) {
+  inner_->update(easeValue(curve_, t));
+}
 
 }  // namespace eng

@@ -26,7 +26,9 @@ class EaseAction : public ActionInterval {
   ActionInterval* inner_;
 };
 
-inline EaseAction* EaseBackIn(ActionInterval* a) { return EaseAction::create(EaseCurve::BackIn, a); }
+inline EaseAction* EaseBackIn(ActionInterval* a) {
+  return EaseAction::create(EaseCurve::BackIn, a);
+}
 inline EaseAction* EaseBackOut(ActionInterval* a) {
   return EaseAction::create(EaseCurve::BackOut, a);
 }

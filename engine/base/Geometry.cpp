@@ -6,8 +6,7 @@ AffineTransform AffineTransform::inverse() const {
   float det = a * d - b * c;
   if (det == 0) return {0, 0, 0, 0, 0, 0};
   float inv = 1.0f / det;
-  return {d * inv,  -b * inv, -c * inv, a * inv, (c * ty - d * tx) * inv,
-          (b * tx - a * ty) * inv};
+  return {d * inv, -b * inv, -c * inv, a * inv, (c * ty - d * tx) * inv, (b * tx - a * ty) * inv};
 }
 
 Rect AffineTransform::applyToRect(const Rect& r) const {
@@ -24,8 +23,8 @@ Rect AffineTransform::applyToRect(const Rect& r) const {
 }
 
 AffineTransform AffineTransform::concat(const AffineTransform& o, const AffineTransform& i) {
-  return {o.a * i.a + o.c * i.b,         o.b * i.a + o.d * i.b,         o.a * i.c + o.c * i.d,
-          o.b * i.c + o.d * i.d,         o.a * i.tx + o.c * i.ty + o.tx, o.b * i.tx + o.d * i.ty + o.ty};
+  return {o.a * i.a + o.c * i.b, o.b * i.a + o.d * i.b,          o.a * i.c + o.c * i.d,
+          o.b * i.c + o.d * i.d, o.a * i.tx + o.c * i.ty + o.tx, o.b * i.tx + o.d * i.ty + o.ty};
 }
 
 Mat4 Mat4::translation(float x, float y, float z) {
@@ -77,14 +76,29 @@ Mat4 Mat4::rotationZ(float t) {
 Mat4 Mat4::perspective(float fovY, float aspect, float n, float f) {
   Mat4 r;
   float t = 1.0f / std::tan(fovY / 2);
-  r.m = {t / aspect, 0, 0, 0, 0, t, 0, 0, 0, 0, (f + n) / (n - f), -1, 0, 0, 2 * f * n / (n - f), 0};
+  r.m = {t / aspect,          0, 0, 0, 0, t, 0, 0, 0, 0, (f + n) / (n - f), -1, 0, 0,
+         2 * f * n / (n - f), 0};
   return r;
 }
 
 Mat4 Mat4::ortho(float l, float rt, float b, float t, float n, float f) {
   Mat4 r;
-  r.m = {2 / (rt - l), 0, 0, 0, 0, 2 / (t - b), 0, 0, 0, 0, -2 / (f - n), 0,
-         -(rt + l) / (rt - l), -(t + b) / (t - b), -(f + n) / (f - n), 1};
+  r.m = {2 / (rt - l),
+         0,
+         0,
+         0,
+         0,
+         2 / (t - b),
+         0,
+         0,
+         0,
+         0,
+         -2 / (f - n),
+         0,
+         -(rt + l) / (rt - l),
+         -(t + b) / (t - b),
+         -(f + n) / (f - n),
+         1};
   return r;
 }
 
@@ -101,8 +115,8 @@ Mat4 Mat4::lookAt(Vec3 eye, Vec3 center, Vec3 up) {
   Vec3 side = norm(cross(fw, up));
   Vec3 u = cross(side, fw);
   Mat4 r;
-  r.m = {side.x, u.x, -fw.x, 0, side.y, u.y, -fw.y, 0, side.z, u.z, -fw.z, 0,
-         -dot(side, eye), -dot(u, eye), dot(fw, eye), 1};
+  r.m = {side.x, u.x, -fw.x, 0, side.y,          u.y,          -fw.y,        0,
+         side.z, u.z, -fw.z, 0, -dot(side, eye), -dot(u, eye), dot(fw, eye), 1};
   return r;
 }
 
@@ -118,7 +132,8 @@ Mat4 Mat4::operator*(const Mat4& o) const {
 }
 
 Vec3 Mat4::transformPoint(Vec3 p) const {
-  return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+  return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
+          m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
           m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
 }
 
@@ -128,14 +143,14 @@ bool Mat4::inverse(Mat4& out) const {
   std::array<float, 16> inv{};
   inv[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] + a[9] * a[7] * a[14] +
            a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
-  inv[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] - a[8] * a[7] * a[14] -
-           a[12] * a[6] * a[11] + a[12] * a[7] * a[10];
+  inv[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] -
+           a[8] * a[7] * a[14] - a[12] * a[6] * a[11] + a[12] * a[7] * a[10];
   inv[8] = a[4] * a[9] * a[15] - a[4] * a[11] * a[13] - a[8] * a[5] * a[15] + a[8] * a[7] * a[13] +
            a[12] * a[5] * a[11] - a[12] * a[7] * a[9];
-  inv[12] = -a[4] * a[9] * a[14] + a[4] * a[10] * a[13] + a[8] * a[5] * a[14] - a[8] * a[6] * a[13] -
-            a[12] * a[5] * a[10] + a[12] * a[6] * a[9];
-  inv[1] = -a[1] * a[10] * a[15] + a[1] * a[11] * a[14] + a[9] * a[2] * a[15] - a[9] * a[3] * a[14] -
-           a[13] * a[2] * a[11] + a[13] * a[3] * a[10];
+  inv[12] = -a[4] * a[9] * a[14] + a[4] * a[10] * a[13] + a[8] * a[5] * a[14] -
+            a[8] * a[6] * a[13] - a[12] * a[5] * a[10] + a[12] * a[6] * a[9];
+  inv[1] = -a[1] * a[10] * a[15] + a[1] * a[11] * a[14] + a[9] * a[2] * a[15] -
+           a[9] * a[3] * a[14] - a[13] * a[2] * a[11] + a[13] * a[3] * a[10];
   inv[5] = a[0] * a[10] * a[15] - a[0] * a[11] * a[14] - a[8] * a[2] * a[15] + a[8] * a[3] * a[14] +
            a[12] * a[2] * a[11] - a[12] * a[3] * a[10];
   inv[9] = -a[0] * a[9] * a[15] + a[0] * a[11] * a[13] + a[8] * a[1] * a[15] - a[8] * a[3] * a[13] -

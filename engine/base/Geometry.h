@@ -9,7 +9,9 @@
 namespace eng {
 
 constexpr float kPi = 3.14159265358979323846f;
-inline float degToRad(float deg) { return deg * kPi / 180.0f; }
+inline float degToRad(float deg) {
+  return deg * kPi / 180.0f;
+}
 
 struct Vec2 {
   float x = 0, y = 0;
@@ -89,9 +91,7 @@ struct Mat4 {
   Vec3 transformPoint(Vec3 p) const;
   bool inverse(Mat4& out) const;
   // The 2D part, dropping z: what a point on the z = 0 plane becomes seen straight from above.
-  AffineTransform toAffine() const {
-    return {m[0], m[1], m[4], m[5], m[12], m[13]};
-  }
+  AffineTransform toAffine() const { return {m[0], m[1], m[4], m[5], m[12], m[13]}; }
 };
 
 }  // namespace eng

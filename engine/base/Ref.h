@@ -85,6 +85,6 @@ T* makeAutoreleased(Args&&... args) {
 
 // Lets makeAutoreleased reach a class's protected or private constructor, so factories can be the
 // only way to make it.
-#define ENG_FACTORY_ACCESS                      \
-  template <class T_, class... A_>              \
+#define ENG_FACTORY_ACCESS         \
+  template <class T_, class... A_> \
   friend T_* ::eng::makeAutoreleased(A_&&...)

@@ -7,14 +7,20 @@ namespace {
 Application* g_instance = nullptr;
 }
 
-Application::Application() { g_instance = this; }
+Application::Application() {
+  g_instance = this;
+}
 
 Application::~Application() {
   if (g_instance == this) g_instance = nullptr;
 }
 
-Application* Application::getInstance() { return g_instance; }
+Application* Application::getInstance() {
+  return g_instance;
+}
 
-void Application::initGLContextAttributes() { GLView::setContextAttributes({}); }
+void Application::initGLContextAttributes() {
+  GLView::setContextAttributes({});
+}
 
 }  // namespace eng

@@ -20,9 +20,17 @@ void put(std::string name, const T* value) {
 }
 }  // namespace
 
-void registerDebugGlobal(std::string name, const int* v) { put(std::move(name), v); }
-void registerDebugGlobal(std::string name, const float* v) { put(std::move(name), v); }
-void registerDebugGlobal(std::string name, const Size* v) { put(std::move(name), v); }
-const std::vector<DebugGlobal>& debugGlobals() { return table(); }
+void registerDebugGlobal(std::string name, const int* v) {
+  put(std::move(name), v);
+}
+void registerDebugGlobal(std::string name, const float* v) {
+  put(std::move(name), v);
+}
+void registerDebugGlobal(std::string name, const Size* v) {
+  put(std::move(name), v);
+}
+const std::vector<DebugGlobal>& debugGlobals() {
+  return table();
+}
 
 }  // namespace eng

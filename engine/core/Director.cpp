@@ -9,11 +9,16 @@ namespace eng {
 
 const char* directorOpName(DirectorOp op) {
   switch (op) {
-    case DirectorOp::Pause: return "pause";
-    case DirectorOp::Resume: return "resume";
-    case DirectorOp::StopAnimation: return "stopAnimation";
-    case DirectorOp::StartAnimation: return "startAnimation";
-    case DirectorOp::End: return "end";
+    case DirectorOp::Pause:
+      return "pause";
+    case DirectorOp::Resume:
+      return "resume";
+    case DirectorOp::StopAnimation:
+      return "stopAnimation";
+    case DirectorOp::StartAnimation:
+      return "startAnimation";
+    case DirectorOp::End:
+      return "end";
   }
   return "unknown";
 }
@@ -36,7 +41,9 @@ Size Director::getWinSize() const {
   return view_ ? view_->getDesignResolutionSize() : Size{1024, 768};
 }
 
-void Director::runWithScene(Scene* scene) { replaceScene(scene); }
+void Director::runWithScene(Scene* scene) {
+  replaceScene(scene);
+}
 
 void Director::replaceScene(Scene* scene) {
   if (!scene || ended_) return;

@@ -11,7 +11,9 @@ FileUtils& FileUtils::shared() {
   return f;
 }
 
-void FileUtils::setSearchPaths(std::vector<std::string> folders) { searchPaths_ = std::move(folders); }
+void FileUtils::setSearchPaths(std::vector<std::string> folders) {
+  searchPaths_ = std::move(folders);
+}
 
 std::string FileUtils::fullPathForFilename(std::string_view name) const {
   if (name.empty()) return {};

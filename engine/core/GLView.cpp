@@ -16,8 +16,12 @@ GLView* GLView::create(const std::string& title, Size frameSize) {
   return makeAutoreleased<GLView>(title, frameSize);
 }
 
-void GLView::setContextAttributes(const GLContextAttributes& a) { storedAttributes() = a; }
-GLContextAttributes GLView::contextAttributes() { return storedAttributes(); }
+void GLView::setContextAttributes(const GLContextAttributes& a) {
+  storedAttributes() = a;
+}
+GLContextAttributes GLView::contextAttributes() {
+  return storedAttributes();
+}
 
 GLView::~GLView() {
   if (activeTouch_) activeTouch_->release();
@@ -29,7 +33,9 @@ void GLView::setDesignResolutionSize(float w, float h, ResolutionPolicy) {
   designSet_ = true;
 }
 
-Size GLView::getDesignResolutionSize() const { return designSet_ ? designSize_ : frameSize_; }
+Size GLView::getDesignResolutionSize() const {
+  return designSet_ ? designSize_ : frameSize_;
+}
 
 float GLView::getScaleX() const {
   Size d = getDesignResolutionSize();
@@ -41,7 +47,9 @@ float GLView::getScaleY() const {
   return d.height > 0 ? frameSize_.height / d.height : 1.0f;
 }
 
-Vec2 GLView::frameToView(Vec2 p) const { return {p.x / getScaleX(), p.y / getScaleY()}; }
+Vec2 GLView::frameToView(Vec2 p) const {
+  return {p.x / getScaleX(), p.y / getScaleY()};
+}
 
 Rect GLView::drawingRectToFrame(const Rect& r) const {
   Size d = getDesignResolutionSize();
@@ -62,8 +70,12 @@ void GLView::handleTouchMove(int id, float x, float y) {
   Director::shared().getEventDispatcher().dispatchTouch(TouchPhase::Moved, activeTouch_);
 }
 
-void GLView::handleTouchEnd(int id, float x, float y) { finishTouch(id, x, y, false); }
-void GLView::handleTouchCancel(int id, float x, float y) { finishTouch(id, x, y, true); }
+void GLView::handleTouchEnd(int id, float x, float y) {
+  finishTouch(id, x, y, false);
+}
+void GLView::handleTouchCancel(int id, float x, float y) {
+  finishTouch(id, x, y, true);
+}
 
 void GLView::finishTouch(int id, float x, float y, bool cancelled) {
   if (!activeTouch_ || activeTouch_->getId() != id) return;

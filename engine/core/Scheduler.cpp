@@ -22,9 +22,8 @@ void Scheduler::unschedule(const Node* target, const std::string& key) {
 }
 
 bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
-  return std::any_of(timers_.begin(), timers_.end(), [&](const Timer& t) {
-    return !t.dead && t.target == target && t.key == key;
-  });
+  return std::any_of(timers_.begin(), timers_.end(),
+                     [&](const Timer& t) { return !t.dead && t.target == target && t.key == key; });
 }
 
 void Scheduler::scheduleUpdate(Node* target, bool paused) {
@@ -115,8 +114,9 @@ void Scheduler::update(double dt) {
 }
 
 void Scheduler::compact() {
-  timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.dead; }),
-                timers_.end());
+  timers_.erase(
+      std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.dead; }),
+      timers_.end());
   updaters_.erase(
       std::remove_if(updaters_.begin(), updaters_.end(), [](const Updater& u) { return u.dead; }),
       updaters_.end());

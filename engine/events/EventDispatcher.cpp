@@ -112,8 +112,8 @@ std::vector<EventListener*> EventDispatcher::sortedListeners(EventListener::Kind
 
     struct Keyed {
       EventListener* l;
-      int band;         // 0: fixed < 0, 1: scene graph, 2: fixed > 0
-      long long rank;   // within the band
+      int band;        // 0: fixed < 0, 1: scene graph, 2: fixed > 0
+      long long rank;  // within the band
     };
     std::vector<Keyed> keyed;
     for (EventListener* l : listeners_) {
@@ -148,7 +148,8 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Touch* touch) {
   if (!touch) return;
   RefPtr<Touch> keepTouch(touch);
   std::vector<RefPtr<EventListener>> order;
-  for (EventListener* l : sortedListeners(EventListener::Kind::TouchOneByOne)) order.emplace_back(l);
+  for (EventListener* l : sortedListeners(EventListener::Kind::TouchOneByOne))
+    order.emplace_back(l);
   ++dispatching_;
   Event event(Event::Type::Touch);
   const int id = touch->getId();

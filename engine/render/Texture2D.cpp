@@ -21,7 +21,9 @@ void Texture2D::setGpuName(uint32_t name, std::function<void(uint32_t)> release)
   releaseGpu_ = std::move(release);
 }
 
-TextureCache::~TextureCache() { removeAllTextures(); }
+TextureCache::~TextureCache() {
+  removeAllTextures();
+}
 
 Texture2D* TextureCache::addImage(const std::string& name) {
   std::string path = FileUtils::shared().fullPathForFilename(name);

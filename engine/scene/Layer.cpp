@@ -3,7 +3,9 @@
 
 namespace eng {
 
-Scene* Scene::create() { return makeAutoreleased<Scene>(); }
+Scene* Scene::create() {
+  return makeAutoreleased<Scene>();
+}
 
 Scene::Scene() {
   setIgnoreAnchorPointForPosition(true);

@@ -13,7 +13,9 @@ namespace eng {
 uint64_t Node::graphVersion_ = 0;
 uint64_t Node::nextOrderOfArrival_ = 0;
 
-Node* Node::create() { return makeAutoreleased<Node>(); }
+Node* Node::create() {
+  return makeAutoreleased<Node>();
+}
 
 Node::Node() = default;
 
@@ -32,11 +34,17 @@ Node::~Node() {
   }
 }
 
-void Node::setPosition(Vec2 p) { position_ = p; }
+void Node::setPosition(Vec2 p) {
+  position_ = p;
+}
 
-void Node::setAnchorPoint(Vec2 a) { anchor_ = a; }
+void Node::setAnchorPoint(Vec2 a) {
+  anchor_ = a;
+}
 
-void Node::setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchorForPosition_ = ignore; }
+void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+  ignoreAnchorForPosition_ = ignore;
+}
 
 void Node::setContentSize(Size s) {
   contentSize_ = s;
@@ -48,16 +56,26 @@ void Node::setScale(float sx, float sy) {
   scaleY_ = sy;
 }
 
-void Node::setRotation(float degrees) { rotation3D_.z = degrees; }
+void Node::setRotation(float degrees) {
+  rotation3D_.z = degrees;
+}
 
-void Node::setRotation3D(Vec3 degrees) { rotation3D_ = degrees; }
+void Node::setRotation3D(Vec3 degrees) {
+  rotation3D_ = degrees;
+}
 
-void Node::setSkewX(float degrees) { skewX_ = degrees; }
-void Node::setSkewY(float degrees) { skewY_ = degrees; }
+void Node::setSkewX(float degrees) {
+  skewX_ = degrees;
+}
+void Node::setSkewY(float degrees) {
+  skewY_ = degrees;
+}
 
 // ---- Tree ---------------------------------------------------------------------------------
 
-void Node::addChild(Node* child) { addChild(child, 0); }
+void Node::addChild(Node* child) {
+  addChild(child, 0);
+}
 
 void Node::addChild(Node* child, int localZOrder) {
   if (!child || child == this || child->parent_) return;
@@ -204,9 +222,13 @@ Action* Node::runAction(Action* action) {
   return action;
 }
 
-void Node::stopAllActions() { Director::shared().getActionManager().removeAllActionsFromTarget(this); }
+void Node::stopAllActions() {
+  Director::shared().getActionManager().removeAllActionsFromTarget(this);
+}
 
-void Node::stopAction(Action* action) { Director::shared().getActionManager().removeAction(action); }
+void Node::stopAction(Action* action) {
+  Director::shared().getActionManager().removeAction(action);
+}
 
 size_t Node::getNumberOfRunningActions() const {
   return Director::shared().getActionManager().numberOfRunningActionsInTarget(this);
@@ -225,13 +247,19 @@ bool Node::isScheduled(const std::string& key) const {
   return Director::shared().getScheduler().isScheduled(this, key);
 }
 
-void Node::scheduleUpdate() { Director::shared().getScheduler().scheduleUpdate(this, !running_); }
+void Node::scheduleUpdate() {
+  Director::shared().getScheduler().scheduleUpdate(this, !running_);
+}
 
-void Node::unscheduleUpdate() { Director::shared().getScheduler().unscheduleUpdate(this); }
+void Node::unscheduleUpdate() {
+  Director::shared().getScheduler().unscheduleUpdate(this);
+}
 
 void Node::update(float) {}
 
-void Node::unscheduleAllCallbacks() { Director::shared().getScheduler().unscheduleAllForTarget(this); }
+void Node::unscheduleAllCallbacks() {
+  Director::shared().getScheduler().unscheduleAllForTarget(this);
+}
 
 // ---- Life cycle -----------------------------------------------------------------------------
 

@@ -7,7 +7,9 @@
 
 namespace eng {
 
-Sprite* Sprite::create() { return makeAutoreleased<Sprite>(); }
+Sprite* Sprite::create() {
+  return makeAutoreleased<Sprite>();
+}
 
 Sprite* Sprite::create(const std::string& file) {
   Sprite* s = create();
@@ -21,7 +23,9 @@ Sprite* Sprite::createWithTexture(Texture2D* texture) {
   return s;
 }
 
-Sprite::Sprite() { setAnchorPoint({0.5f, 0.5f}); }
+Sprite::Sprite() {
+  setAnchorPoint({0.5f, 0.5f});
+}
 
 Sprite::~Sprite() {
   if (texture_) texture_->release();

@@ -5,7 +5,9 @@
 
 namespace eng {
 
-WebView* WebView::create() { return makeAutoreleased<WebView>(); }
+WebView* WebView::create() {
+  return makeAutoreleased<WebView>();
+}
 
 Rect nodeBoxToScreenRect(const Node* node) {
   if (!node) return {};

@@ -19,6 +19,10 @@ bool AppShell::applicationDidFinishLaunching() {
   return true;
 }
 
-void AppShell::applicationDidEnterBackground() { eng::Director::shared().stopAnimation(); }
+void AppShell::applicationDidEnterBackground() {
+  eng::Director::shared().stopAnimation();
+}
 
-void AppShell::applicationWillEnterForeground() { eng::Director::shared().startAnimation(); }
+void AppShell::applicationWillEnterForeground() {
+  eng::Director::shared().startAnimation();
+}

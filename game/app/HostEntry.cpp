@@ -15,4 +15,6 @@ void tattooStudioHostEntry(JNIEnv* /*env: not used*/) {
   g_app = std::make_unique<AppShell>();
 }
 
-void tattooStudioHostExit() { g_app.reset(); }
+void tattooStudioHostExit() {
+  g_app.reset();
+}

@@ -12,9 +12,9 @@ void registerAdFacadeStandIn(eng::jni::JavaStandIn& java, std::function<int()> b
     const char* signature;
   };
   constexpr VoidMethod kVoidMethods[] = {
-      {"bannerAdTop", "()V"},         {"bannerAdBottom", "()V"},      {"hideBanner", "()V"},
-      {"interstitialAd", "()V"},      {"showRectangleBanner", "(I)V"}, {"rectangleBannerHide", "()V"},
-      {"moreApps", "()V"},            {"RewardVideoAD", "()V"},       {"ShowAlertAD", "()V"},
+      {"bannerAdTop", "()V"},    {"bannerAdBottom", "()V"},       {"hideBanner", "()V"},
+      {"interstitialAd", "()V"}, {"showRectangleBanner", "(I)V"}, {"rectangleBannerHide", "()V"},
+      {"moreApps", "()V"},       {"RewardVideoAD", "()V"},        {"ShowAlertAD", "()V"},
       {"showIconAd", "(IIII)V"},
   };
   for (const VoidMethod& m : kVoidMethods)

@@ -10,18 +10,18 @@
 namespace headless {
 
 enum class CommandKind {
-  Wait,        // seconds
-  Frames,      // count
-  Down,        // x y (design units, origin bottom left)
+  Wait,    // seconds
+  Frames,  // count
+  Down,    // x y (design units, origin bottom left)
   Move,
   Up,
-  Back,        // a release of the back key
+  Back,  // a release of the back key
   Background,
   Foreground,
-  Banner,      // height
+  Banner,  // height
   StopMusic,
-  Shot,        // path
-  Dump,        // path, "-" or empty for the answer line
+  Shot,  // path
+  Dump,  // path, "-" or empty for the answer line
   Quit,
 };
 

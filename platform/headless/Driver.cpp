@@ -171,7 +171,9 @@ std::string audioFields(const eng::AudioEvent& e) {
 }
 
 // Sums of frame times carry floating-point dust; microseconds are plenty for a reader.
-double roundedTime(double t) { return std::round(t * 1e6) / 1e6; }
+double roundedTime(double t) {
+  return std::round(t * 1e6) / 1e6;
+}
 
 std::string makeTemporaryFolder() {
   const char* tmp = std::getenv("TMPDIR");
@@ -219,7 +221,7 @@ void Driver::start() {
               << "' not found; pictures, particles and sounds will be empty\n";
   eng::FileUtils::shared().setSearchPaths({assets});
   eng::FileUtils::shared().setWritablePath(options_.writable.empty() ? makeTemporaryFolder()
-                                                                      : options_.writable);
+                                                                     : options_.writable);
   eng::FileUtils::shared().setWriteObserver([this](const std::string& path, bool ok) {
     std::string f = ",\"op\":\"write\",\"path\":";
     appendJsonString(f, path);

@@ -13,11 +13,21 @@ inline void appendJsonString(std::string& out, std::string_view s) {
   out += '"';
   for (unsigned char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           static const char* hex = "0123456789abcdef";
@@ -46,6 +56,8 @@ void appendJsonNumber(std::string& out, Number v) {
   out.append(buf, end);
 }
 
-inline void appendJsonBool(std::string& out, bool v) { out += v ? "true" : "false"; }
+inline void appendJsonBool(std::string& out, bool v) {
+  out += v ? "true" : "false";
+}
 
 }  // namespace headless

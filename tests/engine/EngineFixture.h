@@ -31,10 +31,18 @@ class EngineFixture : public ::testing::Test {
     eng::GLView* v = eng::Director::shared().getOpenGLView();
     float py = 768 - y;
     switch (phase) {
-      case eng::TouchPhase::Began: v->handleTouchBegin(0, x, py); break;
-      case eng::TouchPhase::Moved: v->handleTouchMove(0, x, py); break;
-      case eng::TouchPhase::Ended: v->handleTouchEnd(0, x, py); break;
-      case eng::TouchPhase::Cancelled: v->handleTouchCancel(0, x, py); break;
+      case eng::TouchPhase::Began:
+        v->handleTouchBegin(0, x, py);
+        break;
+      case eng::TouchPhase::Moved:
+        v->handleTouchMove(0, x, py);
+        break;
+      case eng::TouchPhase::Ended:
+        v->handleTouchEnd(0, x, py);
+        break;
+      case eng::TouchPhase::Cancelled:
+        v->handleTouchCancel(0, x, py);
+        break;
     }
   }
   static void tap(float x, float y) {

@@ -40,7 +40,8 @@ class TestPictures {
     }
     auto png = eng::encodePng(image);
     std::ofstream(folder_ + "/" + name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+        .write(reinterpret_cast<const char*>(png->data()),
+               static_cast<std::streamsize>(png->size()));
   }
   const std::string& folder() const { return folder_; }
 

@@ -71,7 +71,8 @@ TEST(DriverOptions, UnknownAndBadOptions) {
   EXPECT_EQ(error({"--size", "0x0"}), "--size needs WxH, each 16 to 8192 pixels");
   EXPECT_EQ(error({"--seed", "-3"}), "--seed needs a whole number");
   EXPECT_EQ(error({"--trace"}), "--trace needs a file");
-  auto ok = parseOptions({"--headless", "--size", "800x600", "--seed", "7", "--banner-height", "50"});
+  auto ok =
+      parseOptions({"--headless", "--size", "800x600", "--seed", "7", "--banner-height", "50"});
   ASSERT_TRUE(std::holds_alternative<Options>(ok));
   const Options& o = std::get<Options>(ok);
   EXPECT_TRUE(o.headless);
@@ -129,7 +130,8 @@ TEST_F(DriverRun, AnswersEachCommandWithOneLine) {
   std::ifstream trace(folder / "trace.jsonl");
   std::stringstream t;
   t << trace.rdbuf();
-  EXPECT_NE(t.str().find(R"({"t":0,"ev":"log","priority":"debug","tag":"main")"), std::string::npos);
+  EXPECT_NE(t.str().find(R"({"t":0,"ev":"log","priority":"debug","tag":"main")"),
+            std::string::npos);
   EXPECT_NE(t.str().find(R"("ev":"director","op":"stopAnimation")"), std::string::npos);
   EXPECT_NE(t.str().find(R"({"t":2,"ev":"audio","op":"stopMusic"})"), std::string::npos);
 }

@@ -45,9 +45,9 @@ TEST_F(ActionTiming, SequenceCallsBackInTheFrameItsTimeIsReached) {
 TEST_F(ActionTiming, CallBacksFireInOrderWithinOneFrame) {
   Node* n = node();
   std::vector<int> order;
-  n->runAction(Sequence::create({CallFunc::create([&] { order.push_back(1); }),
-                                 CallFunc::create([&] { order.push_back(2); }),
-                                 DelayTime::create(0), CallFunc::create([&] { order.push_back(3); })}));
+  n->runAction(Sequence::create(
+      {CallFunc::create([&] { order.push_back(1); }), CallFunc::create([&] { order.push_back(2); }),
+       DelayTime::create(0), CallFunc::create([&] { order.push_back(3); })}));
   frames(1);
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }
@@ -58,8 +58,8 @@ TEST_F(ActionTiming, RepeatForeverKeepsItsPeriodWithoutDrift) {
   Node* n = node();
   std::vector<int> ticks;
   int frame = 0;
-  n->runAction(RepeatForever::create(
-      Sequence::create({DelayTime::create(1.0), CallFunc::create([&] { ticks.push_back(frame); })})));
+  n->runAction(RepeatForever::create(Sequence::create(
+      {DelayTime::create(1.0), CallFunc::create([&] { ticks.push_back(frame); })})));
   // An uneven period too: 0.7 s.
   std::vector<int> odd;
   n->runAction(RepeatForever::create(
@@ -86,8 +86,9 @@ TEST_F(ActionTiming, RepeatForeverOfTwoScalesPulses) {
 TEST_F(ActionTiming, SpawnLastsAsLongAsItsLongestPart) {
   Node* n = node();
   bool done = false;
-  n->runAction(Sequence::create({Spawn::create({MoveTo::create(0.5, {100, 0}), FadeTo::create(1.0, 0)}),
-                                 CallFunc::create([&] { done = true; })}));
+  n->runAction(
+      Sequence::create({Spawn::create({MoveTo::create(0.5, {100, 0}), FadeTo::create(1.0, 0)}),
+                        CallFunc::create([&] { done = true; })}));
   frames(30);
   EXPECT_FLOAT_EQ(n->getPositionX(), 100);
   EXPECT_FALSE(done);
@@ -99,9 +100,11 @@ TEST_F(ActionTiming, SpawnLastsAsLongAsItsLongestPart) {
 TEST_F(ActionTiming, ActionsStartedInACallBackBeginNextFrame) {
   Node* n = node();
   int endFrame = 0, frame = 0;
-  n->runAction(Sequence::create({DelayTime::create(0.5), CallFunc::create([&] {
-    n->runAction(Sequence::create({DelayTime::create(0.5), CallFunc::create([&] { endFrame = frame; })}));
-  })}));
+  n->runAction(Sequence::create(
+      {DelayTime::create(0.5), CallFunc::create([&] {
+         n->runAction(Sequence::create(
+             {DelayTime::create(0.5), CallFunc::create([&] { endFrame = frame; })}));
+       })}));
   for (frame = 1; frame <= 70; ++frame) frames(1);
   EXPECT_EQ(endFrame, 60);
 }
@@ -109,8 +112,8 @@ TEST_F(ActionTiming, ActionsStartedInACallBackBeginNextFrame) {
 TEST_F(ActionTiming, CallBackThatStopsItsOwnNodeEndsTheSequence) {
   Node* n = node();
   int after = 0;
-  n->runAction(Sequence::create({CallFunc::create([&] { n->stopAllActions(); }),
-                                 CallFunc::create([&] { ++after; })}));
+  n->runAction(Sequence::create(
+      {CallFunc::create([&] { n->stopAllActions(); }), CallFunc::create([&] { ++after; })}));
   n->runAction(Sequence::create({DelayTime::create(0.1), CallFunc::create([&] { ++after; })}));
   frames(10);
   EXPECT_EQ(after, 0);
@@ -166,12 +169,16 @@ struct EaseCase {
 
 TEST(Easing, CurvesAtKnownPoints) {
   const EaseCase cases[] = {
-      {EaseCurve::BackIn, 0, 0},        {EaseCurve::BackIn, 1, 1},
+      {EaseCurve::BackIn, 0, 0},
+      {EaseCurve::BackIn, 1, 1},
       {EaseCurve::BackIn, 0.5, -0.0876975},  // dips below zero first
       {EaseCurve::BackOut, 0.5, 1.0876975},  // overshoots
-      {EaseCurve::BackOut, 1, 1},       {EaseCurve::BounceOut, 0, 0},
-      {EaseCurve::BounceOut, 1, 1},     {EaseCurve::BounceOut, 1 / 2.75, 1},  // first landing
-      {EaseCurve::BounceOut, 0.5, 0.765625}, {EaseCurve::BounceOut, 0.9, 0.988125},
+      {EaseCurve::BackOut, 1, 1},
+      {EaseCurve::BounceOut, 0, 0},
+      {EaseCurve::BounceOut, 1, 1},
+      {EaseCurve::BounceOut, 1 / 2.75, 1},  // first landing
+      {EaseCurve::BounceOut, 0.5, 0.765625},
+      {EaseCurve::BounceOut, 0.9, 0.988125},
   };
   for (const EaseCase& c : cases)
     EXPECT_NEAR(easeValue(c.curve, c.t), c.expected, 1e-6)

@@ -109,9 +109,9 @@ TEST_F(DirectorTest, ReplacingFromAnActionCallBackAndTwiceInOneFrame) {
   frames(1);
   Node* layer = Director::shared().getRunningScene()->getChildren().front();
   layer->runAction(Sequence::create({DelayTime::create(0.1), CallFunc::create([] {
-    Director::shared().replaceScene(sceneWith("b"));
-    Director::shared().replaceScene(sceneWith("c"));
-  })}));
+                                       Director::shared().replaceScene(sceneWith("b"));
+                                       Director::shared().replaceScene(sceneWith("c"));
+                                     })}));
   frames(6);  // the call-back runs in frame 6
   EXPECT_EQ(runningLabel(), "a");
   frames(1);

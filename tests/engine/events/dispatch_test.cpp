@@ -36,8 +36,8 @@ class Dispatch : public EngineFixture {
 TEST_F(Dispatch, WhatIsDrawnOnTopHearsFirst) {
   Node* below = listening(scene, 0, "below", true, false);
   listening(scene, 5, "top", true, false);
-  listening(below, 1, "child", true, false);  // drawn after its parent, under "top"
-  listening(scene, 0, "later", true, false);  // same z as below, arrives later: drawn above it
+  listening(below, 1, "child", true, false);    // drawn after its parent, under "top"
+  listening(scene, 0, "later", true, false);    // same z as below, arrives later: drawn above it
   listening(below, -1, "behind", true, false);  // negative z: drawn before its parent
   touch(TouchPhase::Began, 5, 5);
   EXPECT_EQ(log, (std::vector<std::string>{"top:began", "later:began", "child:began", "below:began",
