@@ -3,6 +3,7 @@
 #include "engine/core/GLView.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 
 namespace eng {
@@ -131,6 +132,9 @@ void Director::releaseScenes() {
 }
 
 void Director::reset() {
+  // Work handed over from a picture save belongs to the scenes being let go.
+  RenderTexture::waitForPendingSaves();
+  scheduler_.dropPendingGameThreadWork();
   releaseScenes();
   textureCache_->removeAllTextures();
   paused_ = false;

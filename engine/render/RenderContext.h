@@ -8,9 +8,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 #include "engine/base/Color.h"
 #include "engine/base/Geometry.h"
+#include "engine/render/Image.h"
 
 namespace eng {
 
@@ -41,8 +44,18 @@ struct TexturedQuad {
   bool flipX = false, flipY = false;
 };
 
-// Where drawing goes: the window, or an offscreen target (render-to-texture).
-class RenderTarget;
+// An offscreen picture that drawing can go to instead of the window (render-to-texture), RGBA8.
+// Made by a render context and usable only with the context that made it; destroying it frees
+// the GPU side (nothing happens if that context has gone already).
+class RenderTarget {
+ public:
+  RenderTarget() = default;
+  RenderTarget(const RenderTarget&) = delete;
+  RenderTarget& operator=(const RenderTarget&) = delete;
+  virtual ~RenderTarget() = default;
+  virtual int width() const = 0;   // pixels
+  virtual int height() const = 0;  // pixels
+};
 
 class RenderContext {
  public:
@@ -62,6 +75,25 @@ class RenderContext {
 
   // Number of draw calls issued in the last finished frame (for benchmarks and tests).
   virtual size_t drawCallsLastFrame() const = 0;
+
+  // ---- Offscreen targets ------------------------------------------------------------------
+  // A context without them (these defaults) makes none, and a caller then draws nothing.
+
+  // A new target of width x height pixels, cleared to transparent; null when it cannot be made.
+  virtual std::unique_ptr<RenderTarget> createTarget(int /*width*/, int /*height*/) {
+    return nullptr;
+  }
+  // From beginTarget to the matching endTarget, drawing goes to the target. Pairs nest and may
+  // come inside a window frame or between frames. The target sees the design space of the given
+  // size through the window's camera, one design unit to one pixel, world (0, 0) at its bottom
+  // left. Returns false (and draws nothing until endTarget) for a target of another context.
+  virtual bool beginTarget(RenderTarget& /*target*/, Size /*designSize*/) { return false; }
+  virtual void endTarget() {}
+  // Fills the whole target with a colour (straight alpha).
+  virtual void clearTarget(RenderTarget& /*target*/, Color4F /*color*/) {}
+  // The target's pixels as drawn so far: straight alpha, top row first. Nothing for a target of
+  // another context or when reading fails.
+  virtual std::optional<Image> readTarget(RenderTarget& /*target*/) { return std::nullopt; }
 };
 
 }  // namespace eng

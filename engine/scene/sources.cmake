@@ -2,4 +2,8 @@ list(APPEND TS_ENGINE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Node.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Layer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Sprite.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ProgressTimer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DrawNode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RenderTexture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ParticleSystem.cpp
 )

@@ -20,9 +20,12 @@
 #include "engine/core/GLView.h"
 #include "engine/jni/JavaStandIn.h"
 #include "engine/jni/JniSupport.h"
+#include "engine/render/gles/GlesRenderer.h"
+#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "game/app/HostEntry.h"
 #include "platform/common/AdFacadeStandIn.h"
+#include "platform/headless/EglContext.h"
 #include "platform/headless/Json.h"
 #include "platform/headless/Trace.h"
 
@@ -33,12 +36,20 @@
 namespace headless {
 namespace fs = std::filesystem;
 
+// The renderer and its context, when GL can be had; the game runs the same without them.
+struct HeadlessRenderer {
+  std::unique_ptr<EglContext> gl;
+  std::unique_ptr<eng::GlesRenderer> renderer;
+  std::string unavailable;  // why there is none
+};
+
 struct Driver::Impl {
   Trace trace;
   eng::jni::JavaStandIn java;
   int bannerHeight = 0;
   eng::GLView* view = nullptr;  // retained by the director
   std::string screenName;
+  HeadlessRenderer render;
 };
 
 namespace {
@@ -175,6 +186,53 @@ double roundedTime(double t) {
   return std::round(t * 1e6) / 1e6;
 }
 
+// Installs the GLES renderer over a headless EGL context, drawing into an offscreen window of
+// the frame size. TATTOO_STUDIO_NO_GL=1 runs without it, as on a machine without GL.
+void startRenderer(HeadlessRenderer& m, int width, int height) {
+  const char* noGl = std::getenv("TATTOO_STUDIO_NO_GL");
+  if (noGl && *noGl && std::string(noGl) != "0") {
+    m.unavailable = "GL is switched off (TATTOO_STUDIO_NO_GL)";
+    return;
+  }
+  eng::GLContextAttributes attributes = eng::GLView::contextAttributes();
+  std::string why;
+  m.gl = EglContext::create(attributes, &why);
+  if (m.gl) {
+    eng::GlesRenderer::Config config;
+    config.frameWidth = width;
+    config.frameHeight = height;
+    config.attributes = attributes;
+    m.renderer = eng::GlesRenderer::create(config, &why);
+    if (!m.renderer) m.gl.reset();
+  }
+  if (!m.renderer) {
+    m.unavailable = "no GL renderer: " + why;
+    return;
+  }
+  eng::Director::shared().setRenderContext(m.renderer.get());
+}
+
+void stopRenderer(HeadlessRenderer& m) {
+  if (eng::Director::shared().getRenderContext() == m.renderer.get())
+    eng::Director::shared().setRenderContext(nullptr);
+  m.renderer.reset();
+  m.gl.reset();
+}
+
+// Writes what the window shows as a PNG; an error message, or empty when it worked.
+std::string writeShot(HeadlessRenderer& m, const std::string& path) {
+  if (!m.renderer) return "screenshots need a renderer (" + m.unavailable + ")";
+  std::optional<eng::Image> frame = m.renderer->readFrame();
+  if (!frame) return "cannot read the window's pixels";
+  auto png = eng::encodePng(*frame);
+  if (!png) return "cannot encode the screenshot";
+  std::ofstream f(path, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+  f.close();
+  if (!f) return "cannot write '" + path + "'";
+  return {};
+}
+
 std::string makeTemporaryFolder() {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tattoo-studio-XXXXXX";
@@ -197,6 +255,8 @@ Driver::~Driver() {
   eng::setLogSink({});
   eng::jni::setJavaVM(nullptr);
   tattooStudioHostExit();
+  // Last: everything above may still free textures, which needs the context.
+  stopRenderer(impl_->render);
 }
 
 void Driver::start() {
@@ -268,16 +328,25 @@ void Driver::start() {
   director.setOpenGLView(m.view);
 
   tattooStudioHostEntry(eng::jni::currentEnv());
-  if (eng::Application* app = eng::Application::getInstance()) {
-    app->initGLContextAttributes();
-    app->applicationDidFinishLaunching();
-  }
+  eng::Application* app = eng::Application::getInstance();
+  // The surface is made with the attributes the application asks for, before it launches.
+  if (app) app->initGLContextAttributes();
+  startRenderer(m.render, options_.width, options_.height);
+  if (app) app->applicationDidFinishLaunching();
 }
 
 void Driver::runFrames(long long count) {
   eng::Director& director = eng::Director::shared();
   for (long long i = 0; i < count; ++i) {
+    // Only the last frame of a run can be seen (by `shot`); the others skip the window's GL work.
+    if (impl_->render.renderer) impl_->render.renderer->setWindowDrawing(i + 1 == count);
+    // On the virtual clock a picture save takes less than one frame, always: its call-back runs
+    // in the next frame, as on a device, but never later by the chance of thread timing.
+    eng::RenderTexture::waitForPendingSaves();
     double dt = director.getAnimationInterval();
+    // On the virtual clock a picture save started in one frame completes by the next, however
+    // long the encoding takes in real time, so every run gives the same frames.
+    eng::RenderTexture::waitForPendingSaves();
     director.mainLoop(dt);
     eng::AudioEngine::shared().update(dt);
     time_ += dt;
@@ -387,8 +456,10 @@ std::string Driver::execute(const Command& c, int lineNumber) {
     case CommandKind::StopMusic:
       eng::AudioEngine::shared().stopMusic();
       return "ok";
-    case CommandKind::Shot:
-      return error("screenshots need the renderer, which this build does not have yet");
+    case CommandKind::Shot: {
+      std::string problem = writeShot(impl_->render, c.path);
+      return problem.empty() ? "ok" : error(problem);
+    }
     case CommandKind::Dump: {
       std::string json = dumpJson();
       if (c.path == "-") return json;

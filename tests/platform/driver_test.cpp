@@ -109,7 +109,8 @@ TEST_F(DriverRun, AnswersEachCommandWithOneLine) {
 
   std::istringstream in(
       "# comment\n\nwait 0.5\nbogus\nframes 30\ndown 10 10\nmove 20 20\nup 20 20\nback\n"
-      "background\nwait 1\nforeground\nbanner 50\nstop-music\nshot x.png\ndump " +
+      "background\nwait 1\nforeground\nbanner 50\nstop-music\nshot " + (folder / "s.png").string() +
+      "\ndump " +
       (folder / "d.json").string() + "\ndump\nquit\nwait 1\n");
   std::ostringstream out;
   EXPECT_EQ(driver.run(in, out), 0);
@@ -119,7 +120,8 @@ TEST_F(DriverRun, AnswersEachCommandWithOneLine) {
   ASSERT_EQ(lines.size(), 16u);
   EXPECT_EQ(lines[0], "ok");
   EXPECT_EQ(lines[1], "error: line 4: unknown command 'bogus'");
-  EXPECT_EQ(lines[12].rfind("error: line 15: screenshots", 0), 0u) << lines[12];
+  EXPECT_EQ(lines[12], "ok");  // a screenshot of the window
+  EXPECT_TRUE(std::filesystem::exists(folder / "s.png"));
   EXPECT_EQ(lines[13], "ok");
   // While in the background no frame runs, though the clock goes on: 30 + 30 frames in 2 s.
   EXPECT_EQ(lines[14].rfind("{\"t\":2,\"frame\":60,", 0), 0u) << lines[14];

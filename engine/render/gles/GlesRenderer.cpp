@@ -1,0 +1,590 @@
+#include "engine/render/gles/GlesRenderer.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/Texture2D.h"
+
+namespace eng {
+
+namespace {
+
+static_assert(sizeof(Vertex) == 24, "Vertex is uploaded as it is: 3 + 2 floats, 4 bytes");
+
+constexpr GLuint kPosition = 0, kTexCoord = 1, kColor = 2;
+constexpr size_t kMaxBatchVertices = 65536;  // what 16-bit indices can address
+
+const char* const kVertexShader = R"(
+attribute vec3 a_position;
+attribute vec2 a_texCoord;
+attribute vec4 a_color;
+uniform mat4 u_viewProjection;
+varying vec2 v_texCoord;
+varying vec4 v_color;
+void main() {
+  gl_Position = u_viewProjection * vec4(a_position, 1.0);
+  v_texCoord = a_texCoord;
+  v_color = vec4(a_color.rgb * a_color.a, a_color.a);
+}
+)";
+
+// Texels are premultiplied, and so is the vertex colour: the product is premultiplied.
+const char* const kFragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+varying vec2 v_texCoord;
+varying vec4 v_color;
+void main() {
+  gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
+}
+)";
+
+GLuint compile(GLenum type, const char* source, std::string* error) {
+  GLuint shader = glCreateShader(type);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    if (error) *error = std::string("shader does not compile: ") + log;
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+// Textures are kept premultiplied; see the header.
+std::vector<uint8_t> premultiplied(const Image& image) {
+  std::vector<uint8_t> out(image.pixels.size());
+  const uint8_t* in = image.pixels.data();
+  for (size_t i = 0; i + 3 < out.size(); i += 4) {
+    unsigned a = in[i + 3];
+    out[i] = static_cast<uint8_t>((in[i] * a + 127) / 255);
+    out[i + 1] = static_cast<uint8_t>((in[i + 1] * a + 127) / 255);
+    out[i + 2] = static_cast<uint8_t>((in[i + 2] * a + 127) / 255);
+    out[i + 3] = static_cast<uint8_t>(a);
+  }
+  return out;
+}
+
+// GL rows run bottom to top; pictures run top to bottom.
+void flipRows(std::vector<uint8_t>& pixels, int width, int height) {
+  size_t stride = static_cast<size_t>(width) * 4;
+  std::vector<uint8_t> row(stride);
+  for (int y = 0; y < height / 2; ++y) {
+    uint8_t* a = pixels.data() + static_cast<size_t>(y) * stride;
+    uint8_t* b = pixels.data() + static_cast<size_t>(height - 1 - y) * stride;
+    std::memcpy(row.data(), a, stride);
+    std::memcpy(a, b, stride);
+    std::memcpy(b, row.data(), stride);
+  }
+}
+
+void unpremultiply(std::vector<uint8_t>& pixels) {
+  for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+    unsigned a = pixels[i + 3];
+    if (a == 255) continue;
+    if (a == 0) {
+      pixels[i] = pixels[i + 1] = pixels[i + 2] = 0;
+      continue;
+    }
+    for (size_t c = 0; c < 3; ++c) {
+      unsigned v = (pixels[i + c] * 255u + a / 2) / a;
+      pixels[i + c] = static_cast<uint8_t>(v > 255 ? 255 : v);
+    }
+  }
+}
+
+std::optional<Image> readPixels(GLuint fbo, int width, int height) {
+  Image image;
+  image.width = width;
+  image.height = height;
+  image.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+  if (glGetError() != GL_NO_ERROR) return std::nullopt;
+  flipRows(image.pixels, width, height);
+  return image;
+}
+
+bool hasExtension(const char* name) {
+  const char* all = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  if (!all) return false;
+  size_t n = std::strlen(name);
+  for (const char* p = std::strstr(all, name); p; p = std::strstr(p + 1, name))
+    if ((p == all || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
+  return false;
+}
+
+// Everything GL the renderer made, shared with the release hooks of textures and targets so
+// that they free nothing once the renderer has gone.
+struct Registry {
+  std::unordered_map<const Texture2D*, GLuint> textures;
+};
+
+class GlesTarget final : public RenderTarget {
+ public:
+  GlesTarget(std::weak_ptr<Registry> owner, GLuint fbo, GLuint texture, int width, int height)
+      : owner_(std::move(owner)), fbo_(fbo), texture_(texture), width_(width), height_(height) {}
+  ~GlesTarget() override {
+    if (owner_.expired()) return;
+    glDeleteFramebuffers(1, &fbo_);
+    glDeleteTextures(1, &texture_);
+  }
+  int width() const override { return width_; }
+  int height() const override { return height_; }
+  bool ownedBy(const std::shared_ptr<Registry>& r) const { return owner_.lock() == r; }
+  GLuint fbo() const { return fbo_; }
+
+ private:
+  std::weak_ptr<Registry> owner_;
+  GLuint fbo_, texture_;
+  int width_, height_;
+};
+
+}  // namespace
+
+struct GlesRenderer::Pass {
+  GLuint fbo = 0;
+  int width = 0, height = 0;
+  Mat4 viewProjection;
+  bool drawable = true;  // false: a target of another context or an unseen window frame
+};
+
+struct GlesRenderer::Gpu {
+  std::shared_ptr<Registry> registry = std::make_shared<Registry>();
+  GLuint program = 0;
+  GLint viewProjectionUniform = -1;
+  GLuint vertexBuffer = 0, indexBuffer = 0;
+  GLuint whiteTexture = 0;
+  GLuint windowFbo = 0, windowColor = 0, windowDepth = 0, windowStencil = 0;
+  GLint maxTextureSize = 0;
+
+  std::vector<Pass> passes;  // empty: outside any frame or target; draws are dropped
+  std::vector<Vertex> vertices;
+  std::vector<uint16_t> indices;
+  GLuint batchTexture = 0;
+  BlendFunc batchBlend;
+  GLuint boundTexture = 0;
+  BlendFunc boundBlend{0, 0};
+};
+
+Mat4 GlesRenderer::windowCamera(Size design) {
+  float w = design.width > 0 ? design.width : 1;
+  float h = design.height > 0 ? design.height : 1;
+  const float fovY = degToRad(60);
+  float eyeZ = (h / 2) / std::tan(fovY / 2);
+  // Near and far only clip (there is no depth test): leave room for a page swinging towards the
+  // eye and for content turned far behind the screen.
+  Mat4 projection = Mat4::perspective(fovY, w / h, 10, eyeZ + std::max(w, h) * 2);
+  Mat4 view = Mat4::lookAt({w / 2, h / 2, eyeZ}, {w / 2, h / 2, 0}, {0, 1, 0});
+  return projection * view;
+}
+
+Mat4 GlesRenderer::targetCamera(Size design, int width, int height) {
+  // Scale and shift clip space so that world (0, 0)-(width, height) fills the target instead of
+  // (0, 0)-(design size); clip space is homogeneous, so the perspective stays the window's.
+  float sx = design.width / static_cast<float>(width);
+  float sy = design.height / static_cast<float>(height);
+  Mat4 crop;
+  crop.at(0, 0) = sx;
+  crop.at(0, 3) = sx - 1;
+  crop.at(1, 1) = sy;
+  crop.at(1, 3) = sy - 1;
+  return crop * windowCamera(design);
+}
+
+std::unique_ptr<GlesRenderer> GlesRenderer::create(const Config& config, std::string* error) {
+  std::unique_ptr<GlesRenderer> r(new GlesRenderer(config));
+  if (!r->init(error)) return nullptr;
+  return r;
+}
+
+GlesRenderer::GlesRenderer(const Config& config) : config_(config), gpu_(std::make_unique<Gpu>()) {}
+
+bool GlesRenderer::init(std::string* error) {
+  Gpu& g = *gpu_;
+  if (!glGetString(GL_VERSION)) {
+    if (error) *error = "no current GL context";
+    return false;
+  }
+  if (config_.frameWidth <= 0 || config_.frameHeight <= 0) {
+    if (error) *error = "empty frame size";
+    return false;
+  }
+  GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
+  GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
+  if (!fs) {
+    if (vs) glDeleteShader(vs);
+    return false;
+  }
+  g.program = glCreateProgram();
+  glAttachShader(g.program, vs);
+  glAttachShader(g.program, fs);
+  glBindAttribLocation(g.program, kPosition, "a_position");
+  glBindAttribLocation(g.program, kTexCoord, "a_texCoord");
+  glBindAttribLocation(g.program, kColor, "a_color");
+  glLinkProgram(g.program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint linked = 0;
+  glGetProgramiv(g.program, GL_LINK_STATUS, &linked);
+  if (!linked) {
+    if (error) *error = "shader program does not link";
+    return false;
+  }
+  glUseProgram(g.program);
+  g.viewProjectionUniform = glGetUniformLocation(g.program, "u_viewProjection");
+  glUniform1i(glGetUniformLocation(g.program, "u_texture"), 0);
+
+  glGenBuffers(1, &g.vertexBuffer);
+  glGenBuffers(1, &g.indexBuffer);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vertexBuffer);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indexBuffer);
+  glEnableVertexAttribArray(kPosition);
+  glEnableVertexAttribArray(kTexCoord);
+  glEnableVertexAttribArray(kColor);
+
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &g.maxTextureSize);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glActiveTexture(GL_TEXTURE0);
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &g.whiteTexture);
+  glBindTexture(GL_TEXTURE_2D, g.whiteTexture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  g.boundTexture = g.whiteTexture;
+
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+
+  if (config_.offscreenWindow) {
+    int w = config_.frameWidth, h = config_.frameHeight;
+    glGenTextures(1, &g.windowColor);
+    glBindTexture(GL_TEXTURE_2D, g.windowColor);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, g.boundTexture);
+    glGenFramebuffers(1, &g.windowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.windowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.windowColor, 0);
+    const GLContextAttributes& a = config_.attributes;
+    // The surface a window would have: packed 24-bit depth with 8-bit stencil where the
+    // extension exists (every ES 3 context), else the GLES 2 core 16-bit depth.
+    if (a.depthBits > 0 || a.stencilBits > 0) {
+      glGenRenderbuffers(1, &g.windowDepth);
+      glBindRenderbuffer(GL_RENDERBUFFER, g.windowDepth);
+      if (hasExtension("GL_OES_packed_depth_stencil")) {
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                  g.windowDepth);
+        if (a.stencilBits > 0)
+          glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                    g.windowDepth);
+      } else {
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                  g.windowDepth);
+      }
+      if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        // Nothing draws with depth or stencil; a colour-only window is still a window.
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+        glDeleteRenderbuffers(1, &g.windowDepth);
+        g.windowDepth = 0;
+      }
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      if (error) *error = "the offscreen window framebuffer is incomplete";
+      return false;
+    }
+    glViewport(0, 0, w, h);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  if (glGetError() != GL_NO_ERROR) {
+    if (error) *error = "GL reported an error while setting up";
+    return false;
+  }
+  return true;
+}
+
+GlesRenderer::~GlesRenderer() {
+  Gpu& g = *gpu_;
+  for (auto& [texture, name] : g.registry->textures) glDeleteTextures(1, &name);
+  g.registry.reset();  // textures and targets still alive now free nothing
+  if (g.windowFbo) glDeleteFramebuffers(1, &g.windowFbo);
+  if (g.windowColor) glDeleteTextures(1, &g.windowColor);
+  if (g.windowDepth) glDeleteRenderbuffers(1, &g.windowDepth);
+  if (g.whiteTexture) glDeleteTextures(1, &g.whiteTexture);
+  if (g.vertexBuffer) glDeleteBuffers(1, &g.vertexBuffer);
+  if (g.indexBuffer) glDeleteBuffers(1, &g.indexBuffer);
+  if (g.program) glDeleteProgram(g.program);
+}
+
+uint32_t GlesRenderer::textureFor(const Texture2D* texture) {
+  Gpu& g = *gpu_;
+  if (!texture) return g.whiteTexture;
+  auto& names = g.registry->textures;
+  if (auto it = names.find(texture); it != names.end()) return it->second;
+  const Image& image = texture->getImage();
+  if (image.empty() || image.width > g.maxTextureSize || image.height > g.maxTextureSize ||
+      image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4)
+    return 0;
+  std::vector<uint8_t> pixels = premultiplied(image);
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  // Clamped and without mipmaps: what GLES 2 allows for pictures of any size.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               pixels.data());
+  glBindTexture(GL_TEXTURE_2D, g.boundTexture);
+  names[texture] = name;
+  std::weak_ptr<Registry> weak = g.registry;
+  // The texture is immutable; only its GPU cache changes, which is what this hook is for.
+  const_cast<Texture2D*>(texture)->setGpuName(name, [weak, texture](uint32_t n) {
+    if (auto registry = weak.lock()) {
+      registry->textures.erase(texture);
+      GLuint gl = n;
+      glDeleteTextures(1, &gl);
+    }
+  });
+  return name;
+}
+
+void GlesRenderer::append(uint32_t texture, BlendFunc blend, size_t vertexCount,
+                          size_t indexCount) {
+  (void)indexCount;
+  Gpu& g = *gpu_;
+  // Straight-alpha "source times its alpha" is "premultiplied source as it is".
+  if (blend.src == GL_SRC_ALPHA) blend.src = GL_ONE;
+  bool pending = !g.indices.empty();
+  if (pending && (texture != g.batchTexture || !(blend == g.batchBlend) ||
+                  g.vertices.size() + vertexCount > kMaxBatchVertices))
+    flush();
+  g.batchTexture = texture;
+  g.batchBlend = blend;
+}
+
+void GlesRenderer::flush() {
+  Gpu& g = *gpu_;
+  if (g.indices.empty()) return;
+  glBindBuffer(GL_ARRAY_BUFFER, g.vertexBuffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vertices.size() * sizeof(Vertex)),
+               g.vertices.data(), GL_STREAM_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indexBuffer);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(g.indices.size() * sizeof(uint16_t)), g.indices.data(),
+               GL_STREAM_DRAW);
+  const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+  glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offsetof(Vertex, x)));
+  glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offsetof(Vertex, u)));
+  glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        reinterpret_cast<const void*>(offsetof(Vertex, color)));
+  if (g.batchTexture != g.boundTexture) {
+    glBindTexture(GL_TEXTURE_2D, g.batchTexture);
+    g.boundTexture = g.batchTexture;
+  }
+  if (!(g.batchBlend == g.boundBlend)) {
+    glBlendFunc(g.batchBlend.src, g.batchBlend.dst);
+    g.boundBlend = g.batchBlend;
+  }
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(g.indices.size()), GL_UNSIGNED_SHORT, nullptr);
+  ++drawCalls_;
+  g.vertices.clear();
+  g.indices.clear();
+}
+
+void GlesRenderer::applyPass() {
+  Gpu& g = *gpu_;
+  GLuint fbo = config_.offscreenWindow ? g.windowFbo : 0;
+  int w = config_.frameWidth, h = config_.frameHeight;
+  if (!g.passes.empty()) {
+    const Pass& p = g.passes.back();
+    fbo = p.fbo;
+    w = p.width;
+    h = p.height;
+    glUniformMatrix4fv(g.viewProjectionUniform, 1, GL_FALSE, p.viewProjection.m.data());
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glViewport(0, 0, w, h);
+}
+
+void GlesRenderer::beginFrame(Size designSize) {
+  Gpu& g = *gpu_;
+  flush();
+  g.passes.clear();
+  Pass window;
+  window.fbo = config_.offscreenWindow ? g.windowFbo : 0;
+  window.width = config_.frameWidth;
+  window.height = config_.frameHeight;
+  window.viewProjection = windowCamera(designSize);
+  window.drawable = windowDrawing_;
+  g.passes.push_back(window);
+  applyPass();
+  if (windowDrawing_) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  }
+  drawCalls_ = 0;
+}
+
+void GlesRenderer::endFrame() {
+  flush();
+  // Where no swap follows, start the GPU on the frame as a swap would.
+  if (config_.offscreenWindow && windowDrawing_) glFlush();
+  gpu_->passes.clear();
+  applyPass();
+  drawCallsLastFrame_ = drawCalls_;
+}
+
+void GlesRenderer::drawQuad(const TexturedQuad& q) {
+  Gpu& g = *gpu_;
+  if (g.passes.empty() || !g.passes.back().drawable) return;
+  GLuint texture = textureFor(q.texture);
+  if (!texture) return;
+  append(texture, q.blend, 4, 6);
+  float u0 = q.uv.minX(), u1 = q.uv.maxX();
+  float vTop = q.uv.minY(), vBottom = q.uv.maxY();
+  if (q.flipX) std::swap(u0, u1);
+  if (q.flipY) std::swap(vTop, vBottom);
+  const float w = q.size.width, h = q.size.height;
+  const Vec3 corners[4] = {{0, 0, 0}, {w, 0, 0}, {w, h, 0}, {0, h, 0}};
+  const float us[4] = {u0, u1, u1, u0};
+  const float vs[4] = {vBottom, vBottom, vTop, vTop};
+  auto base = static_cast<uint16_t>(g.vertices.size());
+  for (int i = 0; i < 4; ++i) {
+    Vec3 p = q.transform.transformPoint(corners[i]);
+    g.vertices.push_back({p.x, p.y, p.z, us[i], vs[i], q.color});
+  }
+  const uint16_t quad[6] = {0, 1, 2, 2, 3, 0};
+  for (uint16_t i : quad) g.indices.push_back(static_cast<uint16_t>(base + i));
+}
+
+void GlesRenderer::drawTriangles(const Texture2D* texture, BlendFunc blend, const Vertex* vertices,
+                                 size_t vertexCount, const uint16_t* indices, size_t indexCount) {
+  Gpu& g = *gpu_;
+  if (g.passes.empty() || !g.passes.back().drawable) return;
+  if (!vertices || !indices || vertexCount == 0 || indexCount == 0 || indexCount % 3 != 0 ||
+      vertexCount > kMaxBatchVertices)
+    return;
+  for (size_t i = 0; i < indexCount; ++i)
+    if (indices[i] >= vertexCount) return;
+  GLuint name = textureFor(texture);
+  if (!name) return;
+  append(name, blend, vertexCount, indexCount);
+  size_t base = g.vertices.size();
+  g.vertices.insert(g.vertices.end(), vertices, vertices + vertexCount);
+  g.indices.reserve(g.indices.size() + indexCount);
+  for (size_t i = 0; i < indexCount; ++i)
+    g.indices.push_back(static_cast<uint16_t>(base + indices[i]));
+}
+
+std::unique_ptr<RenderTarget> GlesRenderer::createTarget(int width, int height) {
+  Gpu& g = *gpu_;
+  if (width <= 0 || height <= 0 || width > g.maxTextureSize || height > g.maxTextureSize)
+    return nullptr;
+  flush();
+  GLuint texture = 0, fbo = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glBindTexture(GL_TEXTURE_2D, g.boundTexture);
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+  bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (complete) {
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  auto target = std::make_unique<GlesTarget>(g.registry, fbo, texture, width, height);
+  applyPass();
+  if (!complete) return nullptr;  // the target's destructor frees both names
+  return target;
+}
+
+bool GlesRenderer::beginTarget(RenderTarget& target, Size designSize) {
+  Gpu& g = *gpu_;
+  flush();
+  auto* t = dynamic_cast<GlesTarget*>(&target);
+  Pass pass;
+  if (t && t->ownedBy(g.registry)) {
+    pass.fbo = t->fbo();
+    pass.width = t->width();
+    pass.height = t->height();
+    pass.viewProjection = targetCamera(designSize, t->width(), t->height());
+  } else {
+    // Keep the pairing intact; nothing lands anywhere until the matching endTarget.
+    pass = g.passes.empty() ? Pass{} : g.passes.back();
+    pass.drawable = false;
+  }
+  g.passes.push_back(pass);
+  applyPass();
+  return pass.drawable;
+}
+
+void GlesRenderer::endTarget() {
+  Gpu& g = *gpu_;
+  flush();
+  if (!g.passes.empty()) g.passes.pop_back();
+  applyPass();
+}
+
+void GlesRenderer::clearTarget(RenderTarget& target, Color4F c) {
+  Gpu& g = *gpu_;
+  auto* t = dynamic_cast<GlesTarget*>(&target);
+  if (!t || !t->ownedBy(g.registry)) return;
+  flush();
+  glBindFramebuffer(GL_FRAMEBUFFER, t->fbo());
+  glViewport(0, 0, t->width(), t->height());
+  glClearColor(c.r * c.a, c.g * c.a, c.b * c.a, c.a);
+  glClear(GL_COLOR_BUFFER_BIT);
+  applyPass();
+}
+
+std::optional<Image> GlesRenderer::readTarget(RenderTarget& target) {
+  Gpu& g = *gpu_;
+  auto* t = dynamic_cast<GlesTarget*>(&target);
+  if (!t || !t->ownedBy(g.registry)) return std::nullopt;
+  flush();
+  auto image = readPixels(t->fbo(), t->width(), t->height());
+  applyPass();
+  if (image) unpremultiply(image->pixels);
+  return image;
+}
+
+std::optional<Image> GlesRenderer::readFrame() {
+  Gpu& g = *gpu_;
+  flush();
+  auto image = readPixels(config_.offscreenWindow ? g.windowFbo : 0, config_.frameWidth,
+                          config_.frameHeight);
+  applyPass();
+  if (image)
+    for (size_t i = 3; i < image->pixels.size(); i += 4) image->pixels[i] = 255;
+  return image;
+}
+
+}  // namespace eng

@@ -1,0 +1,98 @@
+// The render context over OpenGL ES 2.0, limited to what WebGL 1 and Android's GLES 2 also have
+// (no vertex array objects, 16-bit indices, no buffer mapping).
+//
+// Quads and triangles are transformed to world space on the CPU and collected into one vertex
+// and index stream; consecutive draws that share a texture and a blend function go out as one
+// draw call. Textures are uploaded on first use with premultiplied alpha (no dark fringes under
+// linear filtering, and a correct alpha channel in saved pictures); a blend function given for
+// straight alpha (source factor GL_SRC_ALPHA) is applied as its premultiplied equivalent
+// (GL_ONE), so the default blend and additive particle blends look as their straight-alpha
+// definitions say. A draw without a texture uses a 1 x 1 white one (a solid colour).
+//
+// The camera is a perspective of the design space: a 60 degree vertical field of view with the
+// eye on the centre's normal at the distance where the design height exactly fills the view, so
+// the z = 0 plane maps exactly onto the window and 3D rotations turn with real depth. Back faces
+// are drawn (a sprite turned 180 degrees about y shows mirrored); there is no depth test: nodes
+// paint in scene-graph order.
+//
+// Threading and lifetime: create, use and destroy it on one thread, with its GL context current.
+// Textures it uploaded keep their GPU name until they are destroyed or the renderer goes; a
+// texture that outlives the renderer frees nothing later, and another renderer uploads it again.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/GLView.h"
+#include "engine/render/Image.h"
+#include "engine/render/RenderContext.h"
+
+namespace eng {
+
+class GlesRenderer final : public RenderContext {
+ public:
+  struct Config {
+    int frameWidth = 1024;  // the window's size in pixels
+    int frameHeight = 768;
+    // true: the window is a framebuffer object of the frame size that this renderer owns (a
+    // headless host: readFrame gives what a window would show). false: framebuffer 0, which the
+    // host shows and swaps.
+    bool offscreenWindow = true;
+    // Depth and stencil of the offscreen window (its colour is always RGBA8).
+    GLContextAttributes attributes;
+  };
+
+  // Needs a current GLES 2 (or later) context. Null, with the reason in *error, when the
+  // shaders or the offscreen window cannot be made.
+  static std::unique_ptr<GlesRenderer> create(const Config& config, std::string* error = nullptr);
+  ~GlesRenderer() override;
+
+  void beginFrame(Size designSize) override;
+  void endFrame() override;
+  void drawQuad(const TexturedQuad& quad) override;
+  // Indices must address the given vertices; a call with more than 65536 vertices, an index out
+  // of range or an incomplete triangle draws nothing.
+  void drawTriangles(const Texture2D* texture, BlendFunc blend, const Vertex* vertices,
+                     size_t vertexCount, const uint16_t* indices, size_t indexCount) override;
+  size_t drawCallsLastFrame() const override { return drawCallsLastFrame_; }
+
+  std::unique_ptr<RenderTarget> createTarget(int width, int height) override;
+  bool beginTarget(RenderTarget& target, Size designSize) override;
+  void endTarget() override;
+  void clearTarget(RenderTarget& target, Color4F color) override;
+  std::optional<Image> readTarget(RenderTarget& target) override;
+
+  // What the window shows after the last frame: frame-size RGBA8, top row first, opaque.
+  std::optional<Image> readFrame();
+  // A host that looks at the window only now and then (the headless driver) turns window drawing
+  // off for the frames nobody sees: their window draws cost no GL work, and the window keeps the
+  // last picture drawn. Render targets draw as always. On by default.
+  void setWindowDrawing(bool on) { windowDrawing_ = on; }
+  bool isWindowDrawing() const { return windowDrawing_; }
+  int frameWidth() const { return config_.frameWidth; }
+  int frameHeight() const { return config_.frameHeight; }
+
+  // World (design units) to clip space for a window over a design space of the given size.
+  static Mat4 windowCamera(Size designSize);
+  // The same camera cropped to a target of width x height pixels that starts at world (0, 0).
+  static Mat4 targetCamera(Size designSize, int width, int height);
+
+ private:
+  struct Gpu;
+  struct Pass;
+  explicit GlesRenderer(const Config& config);
+  bool init(std::string* error);
+  uint32_t textureFor(const Texture2D* texture);
+  void append(uint32_t texture, BlendFunc blend, size_t vertexCount, size_t indexCount);
+  void flush();
+  void applyPass();
+
+  Config config_;
+  std::unique_ptr<Gpu> gpu_;
+  size_t drawCalls_ = 0;
+  size_t drawCallsLastFrame_ = 0;
+  bool windowDrawing_ = true;
+};
+
+}  // namespace eng

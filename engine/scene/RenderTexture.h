@@ -1,0 +1,76 @@
+// RenderTexture: an offscreen RGBA8 picture that nodes are drawn into and that can be saved as a
+// PNG in the writable folder.
+//
+// One pixel is one design unit; world (0, 0) lands on the picture's bottom-left pixel, so a
+// 1024 x 768 render texture receives exactly what the design space shows, seen through the same
+// camera. The node itself shows nothing when it is in a scene.
+//
+// Without a renderer (tests, a host without GL) begin, draw and end do nothing, and a save
+// reports failure through its call-back; nothing ever crashes for want of GL.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/render/Image.h"
+#include "engine/render/RenderContext.h"
+#include "engine/scene/Node.h"
+
+namespace eng {
+
+class RenderTexture : public Node {
+ public:
+  // width x height pixels (at least 1 each), transparent until drawn into.
+  static RenderTexture* create(int width, int height);
+
+  std::string_view className() const override { return "RenderTexture"; }
+
+  // Drawing goes into the picture from begin() to end() (pairs may come inside a frame or
+  // between frames; a second begin() before end() is ignored).
+  void begin();
+  void beginWithClear(Color4F color);
+  // Draws the node and its subtree as it is now: its current world transform, colour, opacity
+  // and visibility (an invisible node draws nothing). Outside begin()/end() it brackets itself.
+  void draw(Node* node);
+  using Node::draw;
+  void end();
+  // Fills the whole picture with a colour (straight alpha), e.g. transparent to start over.
+  void clear(Color4F color);
+
+  int getPixelsWide() const { return width_; }
+  int getPixelsHigh() const { return height_; }
+  // The picture as drawn so far (straight alpha, top row first), or nothing without a renderer.
+  std::optional<Image> readPixels();
+
+  // Called on the game thread once the save has finished: the render texture, the full path,
+  // and whether the file is now in place.
+  using SaveCallback = std::function<void(RenderTexture*, const std::string& fullPath, bool ok)>;
+  // Saves the picture as a PNG with alpha to FileUtils::shared().writablePath() + fileName.
+  // The pixels are read now, on the game thread; encoding and writing run on a worker thread,
+  // into a temporary file in the same folder that is renamed into place, so the file under
+  // fileName is either the earlier one or the complete new one, never a truncated picture. The
+  // call-back `done` (may be empty) and FileUtils::reportWrite run later on the game thread,
+  // handed over through the scheduler (so not while the director is paused); the render texture
+  // is kept alive until then. Returns whether the save was started; when it was not (no
+  // renderer, an empty name) the call-back still comes, with ok false.
+  bool saveToFile(const std::string& fileName, SaveCallback done);
+  // Blocks until every save started so far has been written (its call-back may still be waiting
+  // for the next tick). For shutdown, tests and benchmarks.
+  static void waitForPendingSaves();
+
+ protected:
+  ENG_FACTORY_ACCESS;
+  RenderTexture(int width, int height);
+  ~RenderTexture() override;
+
+ private:
+  RenderTarget* target(RenderContext& ctx);
+
+  int width_, height_;
+  std::unique_ptr<RenderTarget> target_;
+  RenderContext* active_ = nullptr;  // the context between begin() and end()
+};
+
+}  // namespace eng
