@@ -34,6 +34,8 @@ BASE = dict(
     rotatePerSecond=0.0, rotatePerSecondVariance=0.0, maxRadius=0.0, maxRadiusVariance=0.0,
     minRadius=0.0, minRadiusVariance=0.0,
     configName="", textureFileName="",
+    # Our own key: a finished finite system takes itself off the screen.
+    autoRemoveOnFinish=False,
 )
 
 SYSTEMS = {
@@ -45,7 +47,7 @@ SYSTEMS = {
         sourcePositionVariancey=300.0, gravityx=0.0, gravityy=4.0,
         startParticleSize=30.0, startParticleSizeVariance=14.0, finishParticleSize=20.0,
         finishParticleSizeVariance=8.0,
-        startColorRed=0.85, startColorGreen=0.92, startColorBlue=1.0, startColorAlpha=0.0,
+        startColorRed=0.85, startColorGreen=0.92, startColorBlue=1.0, startColorAlpha=0.7,
         startColorVarianceRed=0.15, startColorVarianceGreen=0.08,
         finishColorRed=1.0, finishColorGreen=0.8, finishColorBlue=0.95, finishColorAlpha=0.0,
         startColorVarianceAlpha=0.0, tangentialAccelVariance=6.0,
@@ -60,7 +62,7 @@ SYSTEMS = {
         startColorVarianceRed=0.0, startColorVarianceGreen=0.2, startColorVarianceBlue=0.7,
         finishColorRed=1.0, finishColorGreen=0.5, finishColorBlue=0.8, finishColorAlpha=0.0,
         rotationStart=0.0, rotationStartVariance=180.0, rotationEnd=360.0, rotationEndVariance=180.0,
-        blendFuncSource=770, blendFuncDestination=1),
+        blendFuncSource=770, blendFuncDestination=1, autoRemoveOnFinish=True),
     # Twinkling stars over the finished tattoo (the game limits it to 5 s).
     "star_blink_star.plist": dict(
         configName="star_blink_star", textureFileName="particle_sparkle.png",
@@ -71,7 +73,7 @@ SYSTEMS = {
         startColorRed=1.0, startColorGreen=0.95, startColorBlue=0.6, startColorAlpha=1.0,
         startColorVarianceBlue=0.4, finishColorRed=1.0, finishColorGreen=1.0, finishColorBlue=1.0,
         finishColorAlpha=0.0, rotationStartVariance=45.0, rotationEnd=90.0, rotationEndVariance=45.0,
-        blendFuncSource=770, blendFuncDestination=1),
+        blendFuncSource=770, blendFuncDestination=1, autoRemoveOnFinish=True),
     # A short burst of hearts when a piece of clothing lands on the girl.
     "dress_final.plist": dict(
         configName="dress_final", textureFileName="particle_heart.png",
@@ -82,7 +84,7 @@ SYSTEMS = {
         finishParticleSizeVariance=4.0, startColorRed=1.0, startColorGreen=0.45, startColorBlue=0.75,
         startColorVarianceGreen=0.3, startColorVarianceBlue=0.25, finishColorRed=1.0,
         finishColorGreen=0.8, finishColorBlue=0.9, finishColorAlpha=0.0,
-        blendFuncSource=770, blendFuncDestination=771),
+        blendFuncSource=770, blendFuncDestination=771, autoRemoveOnFinish=True),
 }
 
 INT_KEYS = {"maxParticles", "emitterType", "blendFuncSource", "blendFuncDestination"}
@@ -98,7 +100,9 @@ def plist_text(name):
     for key in sorted(values):
         v = values[key]
         lines.append(f"\t<key>{key}</key>")
-        if isinstance(v, str):
+        if isinstance(v, bool):
+            lines.append("\t<true/>" if v else "\t<false/>")
+        elif isinstance(v, str):
             lines.append(f"\t<string>{v}</string>")
         elif key in INT_KEYS:
             lines.append(f"\t<integer>{int(v)}</integer>")

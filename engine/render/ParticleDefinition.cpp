@@ -1,0 +1,301 @@
+#include "engine/render/ParticleDefinition.h"
+
+#include <plist/plist.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+namespace {
+
+using PlistPtr = std::unique_ptr<std::remove_pointer_t<plist_t>, decltype(&plist_free)>;
+
+// Values beyond this are nonsense for any particle quantity; clamping them keeps the conversion
+// to float defined and the simulation free of infinities born in the file.
+constexpr double kMaxMagnitude = 1e9;
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() &&
+         (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
+    s.remove_prefix(1);
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    s.remove_suffix(1);
+  return s;
+}
+
+// Editors write numbers as <real>, <integer> or, some of them, <string>; booleans stand for 0/1.
+std::optional<double> numberOf(plist_t node) {
+  if (!node) return std::nullopt;
+  double v = 0;
+  switch (plist_get_node_type(node)) {
+    case PLIST_REAL:
+      plist_get_real_val(node, &v);
+      break;
+    case PLIST_UINT: {
+      uint64_t u = 0;
+      plist_get_uint_val(node, &u);
+      // Negative integers are stored in two's complement.
+      v = static_cast<double>(static_cast<int64_t>(u));
+      break;
+    }
+    case PLIST_BOOLEAN: {
+      uint8_t b = 0;
+      plist_get_bool_val(node, &b);
+      v = b ? 1 : 0;
+      break;
+    }
+    case PLIST_STRING: {
+      uint64_t len = 0;
+      const char* p = plist_get_string_ptr(node, &len);
+      if (!p) return std::nullopt;
+      std::string_view s = trim(std::string_view(p, len));
+      if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+      if (s.empty()) return std::nullopt;
+      auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+      if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+      break;
+    }
+    default:
+      return std::nullopt;
+  }
+  if (!std::isfinite(v)) return std::nullopt;
+  return std::clamp(v, -kMaxMagnitude, kMaxMagnitude);
+}
+
+std::optional<bool> boolOf(plist_t node) {
+  if (!node) return std::nullopt;
+  if (plist_get_node_type(node) == PLIST_STRING) {
+    uint64_t len = 0;
+    const char* p = plist_get_string_ptr(node, &len);
+    std::string_view s = p ? trim(std::string_view(p, len)) : std::string_view();
+    if (s == "true" || s == "TRUE" || s == "True" || s == "yes" || s == "YES") return true;
+    if (s == "false" || s == "FALSE" || s == "False" || s == "no" || s == "NO") return false;
+  }
+  if (auto v = numberOf(node)) return *v != 0;
+  return std::nullopt;
+}
+
+std::optional<std::string> stringOf(plist_t node) {
+  if (!node || plist_get_node_type(node) != PLIST_STRING) return std::nullopt;
+  uint64_t len = 0;
+  const char* p = plist_get_string_ptr(node, &len);
+  if (!p) return std::nullopt;
+  return std::string(trim(std::string_view(p, len)));
+}
+
+int base64Value(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+// Standard base64; editors wrap long lines, so white space is skipped. Padding is optional but
+// nothing may follow it.
+std::optional<std::vector<uint8_t>> decodeBase64(std::string_view text) {
+  std::vector<uint8_t> out;
+  out.reserve(text.size() / 4 * 3 + 3);
+  uint32_t acc = 0;
+  int bits = 0;
+  size_t digits = 0;
+  bool padding = false;
+  for (unsigned char c : text) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    if (c == '=') {
+      padding = true;
+      continue;
+    }
+    int v = base64Value(c);
+    if (v < 0 || padding) return std::nullopt;
+    acc = (acc << 6) | static_cast<uint32_t>(v);
+    bits += 6;
+    ++digits;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<uint8_t>(acc >> bits));
+      acc &= (1u << bits) - 1;
+    }
+  }
+  if (digits % 4 == 1) return std::nullopt;  // a lone digit cannot carry a whole byte
+  return out;
+}
+
+// Inflates gzip or zlib data (the header tells which), refusing output above `limit` bytes and
+// streams that are cut short.
+std::optional<std::vector<uint8_t>> inflateBounded(std::span<const uint8_t> in, size_t limit) {
+  if (in.empty() || in.size() > std::numeric_limits<uInt>::max()) return std::nullopt;
+  z_stream zs{};
+  if (inflateInit2(&zs, 15 + 32) != Z_OK) return std::nullopt;
+  std::vector<uint8_t> out;
+  zs.next_in = const_cast<Bytef*>(in.data());
+  zs.avail_in = static_cast<uInt>(in.size());
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    if (out.size() >= limit) break;
+    size_t chunk = std::min<size_t>(std::max<size_t>(out.size(), 64u << 10), limit - out.size());
+    size_t old = out.size();
+    out.resize(old + chunk);
+    zs.next_out = out.data() + old;
+    zs.avail_out = static_cast<uInt>(chunk);
+    rc = inflate(&zs, Z_NO_FLUSH);
+    out.resize(old + (chunk - zs.avail_out));
+    // With room left for output, Z_BUF_ERROR means the input ended before the stream did.
+  }
+  inflateEnd(&zs);
+  if (rc != Z_STREAM_END) return std::nullopt;
+  return out;
+}
+
+std::optional<Image> decodeEmbeddedPicture(plist_t node) {
+  std::vector<uint8_t> packed;
+  if (plist_get_node_type(node) == PLIST_STRING) {
+    uint64_t len = 0;
+    const char* p = plist_get_string_ptr(node, &len);
+    if (!p) return std::nullopt;
+    auto bytes = decodeBase64(std::string_view(p, len));
+    if (!bytes) return std::nullopt;
+    packed = std::move(*bytes);
+  } else if (plist_get_node_type(node) == PLIST_DATA) {
+    // A <data> element is base64 in the file; the plist reader has already decoded it.
+    uint64_t len = 0;
+    const char* p = plist_get_data_ptr(node, &len);
+    if (!p) return std::nullopt;
+    packed.assign(reinterpret_cast<const uint8_t*>(p), reinterpret_cast<const uint8_t*>(p) + len);
+  } else {
+    return std::nullopt;
+  }
+  static constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  std::optional<std::vector<uint8_t>> png;
+  if (packed.size() >= 8 && std::equal(kPngSignature, kPngSignature + 8, packed.begin())) {
+    png = std::move(packed);  // some tools embed the picture without compressing it again
+  } else {
+    png = inflateBounded(packed, kMaxEmbeddedTextureBytes);
+  }
+  if (!png) return std::nullopt;
+  auto image = decodePng(*png);
+  if (!image || image->empty()) return std::nullopt;
+  return image;
+}
+
+// The blend factors GLES 2 accepts (GL_ZERO, GL_ONE, GL_SRC_COLOR .. GL_SRC_ALPHA_SATURATE);
+// anything else would make the renderer's glBlendFunc fail.
+bool isBlendFactor(double v) {
+  return v == 0 || v == 1 || (v >= 0x300 && v <= 0x308 && v == std::floor(v));
+}
+
+}  // namespace
+
+std::optional<ParticleDefinition> parseParticleDefinition(std::span<const uint8_t> bytes) {
+  if (bytes.empty() || bytes.size() > kMaxParticleDefinitionBytes) return std::nullopt;
+  // The reader wants a terminated buffer for its text scanner.
+  std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  plist_t raw = nullptr;
+  plist_from_memory(text.c_str(), static_cast<uint32_t>(text.size()), &raw);
+  PlistPtr root(raw, &plist_free);
+  if (!root || plist_get_node_type(root.get()) != PLIST_DICT) return std::nullopt;
+  plist_t dict = root.get();
+  auto item = [dict](const char* key) { return plist_dict_get_item(dict, key); };
+  auto num = [&](const char* key, float fallback) {
+    auto v = numberOf(item(key));
+    return v ? static_cast<float>(*v) : fallback;
+  };
+
+  ParticleDefinition d;
+  auto maxParticles = numberOf(item("maxParticles"));
+  if (!maxParticles || *maxParticles < 1 || *maxParticles > kMaxParticlesPerSystem)
+    return std::nullopt;
+  d.maxParticles = static_cast<int>(*maxParticles);
+
+  double type = numberOf(item("emitterType")).value_or(0);
+  if (type != 0 && type != 1) return std::nullopt;
+  d.mode = type == 1 ? EmitterMode::Radius : EmitterMode::Gravity;
+
+  d.duration = num("duration", d.duration);
+  if (d.duration < 0) d.duration = -1;
+  d.lifespan = std::max(0.0f, num("particleLifespan", d.lifespan));
+  d.lifespanVariance = num("particleLifespanVariance", 0);
+  d.angle = num("angle", d.angle);
+  d.angleVariance = num("angleVariance", 0);
+
+  auto color = [&](const char* prefix, Color4F fallback) {
+    std::string p(prefix);
+    return Color4F{num((p + "Red").c_str(), fallback.r), num((p + "Green").c_str(), fallback.g),
+                   num((p + "Blue").c_str(), fallback.b), num((p + "Alpha").c_str(), fallback.a)};
+  };
+  d.startColor = color("startColor", d.startColor);
+  d.startColorVariance = color("startColorVariance", d.startColorVariance);
+  d.finishColor = color("finishColor", d.finishColor);
+  d.finishColorVariance = color("finishColorVariance", d.finishColorVariance);
+
+  d.startSize = std::max(0.0f, num("startParticleSize", d.startSize));
+  d.startSizeVariance = num("startParticleSizeVariance", 0);
+  d.finishSize = num("finishParticleSize", -1);
+  if (d.finishSize < 0) d.finishSize = -1;
+  d.finishSizeVariance = num("finishParticleSizeVariance", 0);
+  d.rotationStart = num("rotationStart", 0);
+  d.rotationStartVariance = num("rotationStartVariance", 0);
+  d.rotationEnd = num("rotationEnd", 0);
+  d.rotationEndVariance = num("rotationEndVariance", 0);
+
+  d.sourcePosition = {num("sourcePositionx", 0), num("sourcePositiony", 0)};
+  d.sourcePositionVariance = {num("sourcePositionVariancex", 0), num("sourcePositionVariancey", 0)};
+
+  d.speed = num("speed", 0);
+  d.speedVariance = num("speedVariance", 0);
+  d.gravity = {num("gravityx", 0), num("gravityy", 0)};
+  d.radialAccel = num("radialAcceleration", 0);
+  d.radialAccelVariance = num("radialAccelVariance", 0);
+  d.tangentialAccel = num("tangentialAcceleration", 0);
+  d.tangentialAccelVariance = num("tangentialAccelVariance", 0);
+
+  d.maxRadius = num("maxRadius", 0);
+  d.maxRadiusVariance = num("maxRadiusVariance", 0);
+  d.minRadius = num("minRadius", 0);
+  d.minRadiusVariance = num("minRadiusVariance", 0);
+  d.rotatePerSecond = num("rotatePerSecond", 0);
+  d.rotatePerSecondVariance = num("rotatePerSecondVariance", 0);
+
+  float rate = num("emissionRate", 0);
+  if (rate > 0) {
+    d.emissionRate = rate;
+  } else {
+    // Editors that omit the rate mean "keep the system full": one lifespan empties it.
+    d.emissionRate = d.lifespan > 0 ? static_cast<float>(d.maxParticles) / d.lifespan
+                                    : static_cast<float>(d.maxParticles);
+  }
+
+  auto src = numberOf(item("blendFuncSource"));
+  auto dst = numberOf(item("blendFuncDestination"));
+  if (src && isBlendFactor(*src)) d.blend.src = static_cast<uint32_t>(*src);
+  if (dst && isBlendFactor(*dst)) d.blend.dst = static_cast<uint32_t>(*dst);
+
+  d.textureFileName = stringOf(item("textureFileName")).value_or("");
+  if (plist_t data = item("textureImageData")) {
+    bool emptyText = false;
+    if (plist_get_node_type(data) == PLIST_STRING) {
+      uint64_t len = 0;
+      const char* p = plist_get_string_ptr(data, &len);
+      emptyText = !p || trim(std::string_view(p, len)).empty();
+    }
+    // An empty string is how editors say "not embedded"; anything else must be a picture.
+    if (!emptyText) {
+      d.textureImage = decodeEmbeddedPicture(data);
+      if (!d.textureImage) return std::nullopt;
+    }
+  }
+  if (d.textureFileName.empty() && !d.textureImage) return std::nullopt;
+
+  d.autoRemoveOnFinish = boolOf(item("autoRemoveOnFinish")).value_or(false);
+  return d;
+}
+
+}  // namespace eng
