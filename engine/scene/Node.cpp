@@ -153,7 +153,9 @@ Node* Node::getChildByTag(int tag) const {
 void Node::setLocalZOrder(int z) {
   if (z == localZ_) return;
   localZ_ = z;
-  // A new z-order keeps the node's order of arrival, so among equals it stays where it was.
+  // A node given a new z-order arrives anew: among equal z-orders, the one set last draws on top
+  // (the book relies on this to stack its turned pages).
+  orderOfArrival_ = ++nextOrderOfArrival_;
   if (parent_) parent_->childrenNeedSort_ = true;
   ++graphVersion_;
 }

@@ -7,8 +7,9 @@
 // - Rotation is in degrees and positive turns clockwise on screen.
 // - The bounding box is the axis-aligned box, in the parent's space, of the content rectangle
 //   (0, 0, width, height) transformed by the node's transform; it follows scale, rotation and skew.
-// - Children draw in order of local z-order; equal z-orders keep their order of arrival. Children
-//   with negative z draw before their parent, the others after it.
+// - Children draw in order of local z-order; equal z-orders keep their order of arrival, and a
+//   node whose z-order changes arrives anew (it draws above its new equals). Children with
+//   negative z draw before their parent, the others after it.
 // - Taking a node out of the tree (removeFromParent, removeChild, or its scene being replaced)
 //   stops its actions, its scheduled calls and its event listeners, recursively, so no call-back
 //   ever reaches a node that has left.

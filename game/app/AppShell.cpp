@@ -1,8 +1,25 @@
 #include "game/app/AppShell.h"
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/scene/Scene.h"
+#include "game/ads/Promolux.h"
+#include "game/app/SharedGlobals.h"
+#include "game/screens/Main_Screen.h"
+
+namespace {
+
+constexpr const char* kBackgroundMusic = "background2.mp3";
+
+void startBackgroundMusic() {
+  eng::AudioEngine& audio = eng::AudioEngine::shared();
+  audio.playMusic(kBackgroundMusic, true);
+  audio.setMusicVolume(0.4f);
+  audio.setEffectsVolume(1.2f);
+}
+
+}  // namespace
 
 void AppShell::initGLContextAttributes() {
   eng::GLView::setContextAttributes({8, 8, 8, 8, 24, 8, 0});
@@ -12,17 +29,28 @@ bool AppShell::applicationDidFinishLaunching() {
   eng::Director& director = eng::Director::shared();
   if (!director.getOpenGLView()) director.setOpenGLView(eng::GLView::create("My Game"));
   director.getOpenGLView()->setDesignResolutionSize(1024, 768, eng::ResolutionPolicy::ExactFit);
+  ResolutionSize = director.getWinSize();
+  Device_Resosultion_Height = ResolutionSize.height;
+  registerSharedGlobals();
   director.setDisplayStats(false);
   director.setAnimationInterval(1.0 / 60);
-  // The screens come next; until then the game shows an empty scene.
-  director.runWithScene(eng::Scene::create());
+  director.runWithScene(Main_Screen::createScene());
+  startBackgroundMusic();
   return true;
 }
 
-void AppShell::applicationDidEnterBackground() {
-  eng::Director::shared().stopAnimation();
-}
+// Only the frame loop stops and starts; sound is left to the host and the screens.
+void AppShell::applicationDidEnterBackground() { eng::Director::shared().stopAnimation(); }
 
-void AppShell::applicationWillEnterForeground() {
-  eng::Director::shared().startAnimation();
+void AppShell::applicationWillEnterForeground() { eng::Director::shared().startAnimation(); }
+
+void AppShell::GetBannerHeight(eng::Layer* layer) {
+  if (!eng::AudioEngine::shared().isBackgroundMusicPlaying()) startBackgroundMusic();
+  if (!layer || layer->getScaleY() != 1.0f) return;
+  layer->setAnchorPoint({0.5f, 0.0f});
+  int height = Promolux::getBannerHeight();
+  // A negative height, or one that leaves no screen, would flip or blank the whole screen: such
+  // an answer counts as no banner yet, and the next tick asks again.
+  if (height <= 0 || static_cast<float>(height) >= Device_Resosultion_Height) return;
+  layer->setScaleY(layer->getScaleY() - static_cast<float>(height) / Device_Resosultion_Height);
 }

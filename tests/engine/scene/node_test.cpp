@@ -132,7 +132,7 @@ TEST_F(NodeTest, TouchConversionIntoSqueezedLayer) {
   EXPECT_FALSE(button->getBoundingBox().containsPoint(layer->convertToNodeSpace({512, 745})));
 }
 
-TEST_F(NodeTest, ChildrenSortByZThenArrivalAndReorderKeepsArrival) {
+TEST_F(NodeTest, ChildrenSortByZThenArrivalAndAReorderedNodeArrivesAnew) {
   Node* parent = Node::create();
   Node* a = Node::create();
   Node* b = Node::create();
@@ -141,10 +141,16 @@ TEST_F(NodeTest, ChildrenSortByZThenArrivalAndReorderKeepsArrival) {
   parent->addChild(b, 0);
   parent->addChild(c, 1);
   EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{b, a, c}));
-  b->setLocalZOrder(1);
-  EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{a, b, c}));
+  b->setLocalZOrder(1);  // set last: on top of its equals
+  EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{a, c, b}));
+  a->setLocalZOrder(1);  // unchanged: stays where it is
+  EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{a, c, b}));
+  a->setLocalZOrder(-1);
+  EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{a, c, b}));
+  c->setLocalZOrder(-1);
+  EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{a, c, b}));
   a->setLocalZOrder(2);
-  EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{b, c, a}));
+  EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{c, b, a}));
 }
 
 TEST_F(NodeTest, MissingPictureGivesEmptySprite) {

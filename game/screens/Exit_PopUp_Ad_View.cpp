@@ -1,0 +1,85 @@
+#include "game/screens/Exit_PopUp_Ad_View.h"
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Sprite.h"
+#include "game/ads/Promolux.h"
+#include "game/app/SharedGlobals.h"
+#include "game/screens/Level_Screen.h"
+
+using namespace eng;
+using Type = Button::TouchEventType;
+
+void Exit_PopUp_Ad_View::openOver(Layer* screen) {
+  if (open_check != 0) return;
+  AudioEngine::shared().pauseAllEffects();
+  AudioEngine::shared().pauseMusic();
+  Director::shared().pause();
+  if (Exit_PopUp_Ad_View* popup = create()) screen->addChild(popup, 100, "Exit_PopUp_Ad_View");
+}
+
+bool Exit_PopUp_Ad_View::init() {
+  if (!Layer::init()) return false;
+  open_check = 1;
+  readWindowMetrics();
+  Promolux::hideBannerAds();
+  Promolux::showRectangleBanner(Promolux::kRectangleBannerPopup);
+
+  auto button = [this](const char* picture, Vec2 at, const char* name) {
+    Button* b = Button::create(picture, picture, "");
+    b->setPosition(at);
+    addChild(b, 0, name);
+    return b;
+  };
+  // The backdrop covers the whole window: a button swallows the touches that land on it, so the
+  // screen below hears none while the popup is up.
+  backdropButton = button("trans-bg_new.png", {winSize.width / 2, winSize.height / 2}, "backdropButton");
+  panel = Sprite::create("Pop_Exit_Panel.png");
+  panel->setPosition(383.00f * scaleX + 90, 323.00f * scaleY - 200);
+  panel->setScale(scaleX, scaleY);
+  addChild(panel, 0, "panel");
+  yesButton = button("YES.png", {800 * scaleX + 150, 600 * scaleY}, "yesButton");
+  noButton = button("NO.png", {800 * scaleX + 150, 450 * scaleY}, "noButton");
+  moreButton = button("more_games.png", {800 * scaleX + 150, 300 * scaleY}, "moreButton");
+
+  backdropButton->addTouchEventListener([this](Ref* s, Type t) { touchEvent(s, t); });
+  yesButton->addTouchEventListener([this](Ref* s, Type t) { Yes_touchEvent(s, t); });
+  noButton->addTouchEventListener([this](Ref* s, Type t) { No_touchEvent(s, t); });
+  moreButton->addTouchEventListener([this](Ref* s, Type t) { More_touchEvent(s, t); });
+  return true;
+}
+
+void Exit_PopUp_Ad_View::touchEvent(Ref*, Type) {}
+
+void Exit_PopUp_Ad_View::Yes_touchEvent(Ref*, Type type) {
+  if (type != Type::Began) return;
+  open_check = 0;
+  AudioEngine::shared().stopAllEffects();
+  Director::shared().resume();
+  Promolux::showBannerAdsTop();
+  Promolux::hideRectangleBanner();
+  AudioEngine::shared().resumeAllEffects();
+  AudioEngine::shared().resumeMusic();
+  Director::shared().replaceScene(Level_Screen::createScene());
+}
+
+void Exit_PopUp_Ad_View::No_touchEvent(Ref*, Type type) {
+  if (type != Type::Began) return;
+  open_check = 0;
+  AudioEngine::shared().resumeAllEffects();
+  AudioEngine::shared().resumeMusic();
+  Director::shared().resume();
+  Promolux::hideRectangleBanner();
+  Promolux::showBannerAdsTop();
+  // The popup stays, out of sight and out of reach, until its screen goes.
+  const Vec2 away{10000, 10000};
+  for (Node* n : {static_cast<Node*>(backdropButton), static_cast<Node*>(yesButton),
+                  static_cast<Node*>(noButton), static_cast<Node*>(moreButton),
+                  static_cast<Node*>(panel)})
+    n->setPosition(away);
+}
+
+void Exit_PopUp_Ad_View::More_touchEvent(Ref*, Type type) {
+  if (type != Type::Began) return;
+  Promolux::showMoreApps();
+}

@@ -1,0 +1,111 @@
+// Plays the real game through the headless driver on its virtual clock, as the e2e tests do: each
+// test starts a fresh game (the shared globals back at their start values), sends driver commands,
+// and reads dumps and the trace as JSON.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "game/app/SharedGlobals.h"
+#include "platform/headless/Driver.h"
+
+using json = nlohmann::json;
+
+class GameRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("ts-game-") + info->test_suite_name() + "-" + info->name();
+    for (char& c : name)
+      if (c == '/') c = '_';
+    folder = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    // A new process starts from the initial values.
+    back_view = 1;
+    hand_view = 0;
+    leg_view = 0;
+    open_check = 0;
+    extern_book_free = 1;
+  }
+  void TearDown() override {
+    driver.reset();
+    std::filesystem::remove_all(folder);
+  }
+
+  void start(int bannerHeight = 0) {
+    headless::Options o;
+    o.headless = true;
+    o.writable = folder.string();
+    o.trace = (folder / "trace.jsonl").string();
+    o.seed = 1;
+    o.bannerHeight = bannerHeight;
+    driver = std::make_unique<headless::Driver>(o);
+    driver->start();
+  }
+
+  // Carries out one driver command; a failing command fails the test.
+  void run(const std::string& line) {
+    std::string answer = driver->executeLine(line, ++lineNumber);
+    ASSERT_FALSE(answer.rfind("error", 0) == 0) << line << ": " << answer;
+  }
+  void wait(double seconds) { run("wait " + std::to_string(seconds)); }
+  void tap(float x, float y) {
+    run("down " + std::to_string(x) + " " + std::to_string(y));
+    run("up " + std::to_string(x) + " " + std::to_string(y));
+  }
+  json dump() const { return json::parse(driver->dumpJson()); }
+  std::string scene() const {
+    json d = dump();
+    return d["scene"].is_null() ? "" : d["scene"].get<std::string>();
+  }
+  // The dumped node at a path (the last one drawn, where several share it), or null JSON.
+  json node(const std::string& path) const {
+    json found;
+    const json d = dump();
+    for (const json& n : d["nodes"])
+      if (n["path"] == path) found = n;
+    return found;
+  }
+  // The middle of a node's box in window coordinates.
+  std::pair<float, float> centre(const std::string& path) const {
+    json n = node(path);
+    EXPECT_FALSE(n.is_null()) << "no node " << path;
+    if (n.is_null()) return {-1, -1};
+    return {(n["box"][0].get<float>() + n["box"][2].get<float>()) / 2,
+            (n["box"][1].get<float>() + n["box"][3].get<float>()) / 2};
+  }
+  void tapNode(const std::string& path) {
+    auto [x, y] = centre(path);
+    tap(x, y);
+  }
+  // Every trace event so far, optionally only those of one kind.
+  std::vector<json> trace(const std::string& ev = "") const {
+    std::vector<json> events;
+    std::ifstream in(folder / "trace.jsonl");
+    for (std::string line; std::getline(in, line);) {
+      json e = json::parse(line);
+      if (ev.empty() || e["ev"] == ev) events.push_back(e);
+    }
+    return events;
+  }
+  // The Java methods called after trace position `from`, in order.
+  std::vector<std::string> javaCallsSince(size_t from) const {
+    std::vector<std::string> names;
+    auto all = trace();
+    for (size_t i = from; i < all.size(); ++i)
+      if (all[i]["ev"] == "java") names.push_back(all[i]["method"]);
+    return names;
+  }
+  size_t traceLength() const { return trace().size(); }
+
+  std::filesystem::path folder;
+  std::unique_ptr<headless::Driver> driver;
+  int lineNumber = 0;
+};

@@ -1,0 +1,128 @@
+// The leave popup's rules, over a test activity that opens it the way the activities do: on the
+// back key.
+#include "engine/core/Director.h"
+#include "engine/events/EventDispatcher.h"
+#include "game/app/GameScreen.h"
+#include "game/screens/Exit_PopUp_Ad_View.h"
+#include "tests/game/GameRun.h"
+
+class TestActivity : public GameScreen {
+  GAME_SCREEN_CLASS(TestActivity)
+  bool init() override {
+    if (!Layer::init()) return false;
+    readWindowMetrics();
+    listenForTouchesAndKeys();
+    return true;
+  }
+  int touches = 0;
+
+ protected:
+  bool onTouchDown(eng::Touch*) override {
+    ++touches;
+    return true;
+  }
+  void onKeyRelease() override { Exit_PopUp_Ad_View::openOver(this); }
+};
+
+namespace {
+
+class Popup : public GameRun {
+ protected:
+  void SetUp() override {
+    GameRun::SetUp();
+    start();
+    run("frames 1");
+    eng::Director::shared().replaceScene(TestActivity::createScene());
+    run("frames 1");
+    activity = dynamic_cast<TestActivity*>(
+        eng::Director::shared().getRunningScene()->getChildren().front());
+    ASSERT_NE(activity, nullptr);
+  }
+  int popups() const {
+    int n = 0;
+    const json d = dump();
+    for (const json& node : d["nodes"]) n += node["path"] == "Exit_PopUp_Ad_View";
+    return n;
+  }
+  // The last popup's button, by its member name.
+  std::string button(const char* member) const { return std::string("Exit_PopUp_Ad_View/") + member; }
+  std::vector<std::string> audioOpsSince(size_t from) const {
+    std::vector<std::string> ops;
+    auto all = trace();
+    for (size_t i = from; i < all.size(); ++i)
+      if (all[i]["ev"] == "audio") ops.push_back(all[i]["op"]);
+    return ops;
+  }
+  TestActivity* activity = nullptr;
+};
+
+TEST_F(Popup, OpensOnceAndFreezesTheScreen) {
+  size_t before = traceLength();
+  run("back");
+  run("back");
+  EXPECT_EQ(popups(), 1);
+  json d = dump();
+  EXPECT_TRUE(d["paused"]);
+  EXPECT_EQ(d["globals"]["open_check"], 1);
+  EXPECT_EQ(audioOpsSince(before), (std::vector<std::string>{"pauseAllEffects", "pauseMusic"}));
+  EXPECT_EQ(javaCallsSince(before), (std::vector<std::string>{"hideBanner", "showRectangleBanner"}));
+  // Touches on the backdrop never reach the screen below.
+  tap(100, 700);
+  EXPECT_EQ(activity->touches, 0);
+}
+
+TEST_F(Popup, YesLeavesForTheActivityChoiceWithSoundResumed) {
+  run("back");
+  size_t before = traceLength();
+  auto [x, y] = centre(button("yesButton"));
+  run("down " + std::to_string(x) + " " + std::to_string(y));  // answers on began
+  EXPECT_EQ(audioOpsSince(before),
+            (std::vector<std::string>{"stopAllEffects", "resumeAllEffects", "resumeMusic"}));
+  // The banners first; then the activity choice, made at once, opens with its own calls.
+  std::vector<std::string> calls = javaCallsSince(before);
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[0], "bannerAdTop");
+  EXPECT_EQ(calls[1], "rectangleBannerHide");
+  run("up 0 0");  // the finger slid off: the answer stands
+  run("frames 1");
+  EXPECT_EQ(scene(), "Level_Screen");
+  EXPECT_FALSE(dump()["paused"]);
+  EXPECT_EQ(dump()["globals"]["open_check"], 0);
+}
+
+TEST_F(Popup, NoThenBackGivesANewWorkingPopup) {
+  run("back");
+  size_t before = traceLength();
+  tapNode(button("noButton"));
+  EXPECT_EQ(audioOpsSince(before), (std::vector<std::string>{"resumeAllEffects", "resumeMusic"}));
+  EXPECT_EQ(javaCallsSince(before), (std::vector<std::string>{"rectangleBannerHide", "bannerAdTop"}));
+  json d = dump();
+  EXPECT_FALSE(d["paused"]);
+  EXPECT_EQ(d["globals"]["open_check"], 0);
+  for (const char* member : {"backdropButton", "panel", "yesButton", "noButton", "moreButton"}) {
+    EXPECT_EQ(node(button(member))["x"], 10000) << member;
+  }
+  tap(100, 700);
+  EXPECT_EQ(activity->touches, 1);  // the hidden popup no longer catches touches
+
+  run("back");
+  EXPECT_EQ(popups(), 2);
+  EXPECT_TRUE(dump()["paused"]);
+  tapNode(button("yesButton"));  // the newer popup, listed last
+  run("frames 1");
+  EXPECT_EQ(scene(), "Level_Screen");
+}
+
+TEST_F(Popup, MoreKeepsEverythingPaused) {
+  run("back");
+  size_t before = traceLength();
+  tapNode(button("moreButton"));
+  EXPECT_EQ(javaCallsSince(before), (std::vector<std::string>{"moreApps"}));
+  EXPECT_TRUE(audioOpsSince(before).empty());
+  EXPECT_TRUE(dump()["paused"]);
+  EXPECT_EQ(popups(), 1);
+  tapNode(button("noButton"));
+  EXPECT_FALSE(dump()["paused"]);
+}
+
+}  // namespace
