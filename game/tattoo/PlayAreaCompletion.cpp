@@ -1,0 +1,130 @@
+// Completion: praise, the hand-over from tracing to the transfer, the Done action that sparkles
+// and saves the painted tattoo as a picture, and what happens once the picture is written.
+#include "engine/actions/Actions.h"
+#include "engine/actions/Ease.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/ParticleSystem.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Sprite.h"
+#include "game/app/Praise.h"
+#include "game/app/SharedGlobals.h"
+#include "game/tattoo/TattooPlayArea.h"
+
+using namespace eng;
+
+namespace {
+constexpr const char* kSavedPicture = "Image_Save_1.png";
+}
+
+void TattooPlayArea::sound_method(float) { playPraise(); }
+
+void TattooPlayArea::tatooo_completed(float) {
+  if (stage != 10) return;
+  if (design_.completedRequiresStrokePass >= 0 && strokePass != design_.completedRequiresStrokePass)
+    return;
+  stage = 11;
+
+  // The tracing board leaves to the left.
+  auto leave = [](Node* n, Vec2 to) {
+    n->runAction(Sequence::create({DelayTime::create(0.8), MoveTo::create(0.8, to)}));
+  };
+  leave(drawingBoard, design(-1200, 322.10f));
+  leave(strokeBarFrame, design(-1200, 570.69f));
+  leave(outline, design(-1200, 570.69f));
+
+  // The whole body makes way for the close-up.
+  if (bodyView && bodyCloseUp) {
+    Vec2 closeUpAt = back_view == 1  ? design(773.57f, 384.00f)
+                     : leg_view == 1 ? design(design_.legCloseUpX, 385.00f)
+                                     : design(773.57f, 383.00f);
+    bodyView->runAction(
+        Sequence::create({DelayTime::create(1), MoveTo::create(0.8, design(1200, 365.03f))}));
+    bodyCloseUp->runAction(
+        Sequence::create({DelayTime::create(1.2), MoveTo::create(0.8, closeUpAt)}));
+  }
+  indicator->runAction(Sequence::create({DelayTime::create(1.9), FadeIn(0.8)}));
+
+  // The transfer sheets fly in to the middle of the screen.
+  auto flyIn = [this](Node* n, Vec2 to) {
+    n->runAction(Sequence::create({DelayTime::create(2.3), MoveTo::create(0.8, to)}));
+  };
+  flyIn(transferPaper, design(337.29f, 323.10f));
+  flyIn(outlineSheet, design(339.29f, 310.12f));
+  flyIn(glueSheet, design(337.29f, 323.10f));
+
+  // The arrow shows the drag from the sheets to the body.
+  hintArrow->runAction(Sequence::create({DelayTime::create(3.3), FadeIn(0.1)}));
+  hintArrow->runAction(RepeatForever::create(Sequence::create(
+      {Hide::create(), MoveTo::create(0.5, design(359.25f, 487.83f)), Show::create(),
+       MoveTo::create(1, design(776.57f, 412.95f)), MoveTo::create(1, design(776.57f, 390.99f))})));
+}
+
+void TattooPlayArea::done() {
+  // One Done per play area: the button takes half a second to shrink away, and a second tap in
+  // that time must not save and sparkle again.
+  if (stage != 17) return;
+  colourIndex = 0;
+  stage = 18;
+  sound_method(0);
+
+  starParticles = ParticleSystem::create("star_blink_star.plist");
+  starParticles->setPosition(design(512, 384));
+  starParticles->setScale(scaleX, scaleY);
+  starParticles->setDuration(5);
+  addChild(starParticles, 20, "starParticles");
+  playEffectOnce(kClickSound);
+  doneButton->stopAllActions();
+  doneButton->runAction(Sequence::create({ScaleTo::create(0.5, 0), MoveTo::create(0.1, {2000, 2000})}));
+
+  saveTarget = RenderTexture::create(static_cast<int>(winSize.width), static_cast<int>(winSize.height));
+  saveTarget->setPosition(winSize.width / 2, winSize.height / 2);
+  saveTarget->begin();
+  for (int k = 0; k < design_.partCount(); ++k) saveTarget->draw(parts[static_cast<size_t>(k)]);
+  for (int j = 0; j < design_.strokeCount(); ++j)
+    saveTarget->draw(outlineParts[static_cast<size_t>(j)]);
+  saveTarget->end();
+  saveName = kSavedPicture;
+  // The screen may be gone by the time the picture is written (the child left through the
+  // popup): keep it alive for the call-back, which then does nothing.
+  RefPtr<TattooPlayArea> self(this);
+  saveTarget->saveToFile(saveName, [self](RenderTexture* target, const std::string& path, bool ok) {
+    if (self->isRunning()) self->saveToFileCallback(target, path, ok);
+  });
+
+  const float m = meanScale();
+  colourPanel->runAction(Sequence::create(
+      {EaseBackIn(MoveTo::create(0.5, design(-500.34f, 487.83f))), ScaleTo::create(0.1, 0, m)}));
+
+  if (back_view == 1) {
+    // The close-up gives way to the whole back, where the saved picture will show.
+    for (int k = 0; k < design_.partCount(); ++k) parts[static_cast<size_t>(k)]->setVisible(false);
+    for (int j = 0; j < design_.strokeCount(); ++j)
+      outlineParts[static_cast<size_t>(j)]->setVisible(false);
+    outlineSheet->setVisible(false);
+    if (bodyView) bodyView->runAction(MoveTo::create(0.5, design(777.56f, 365.03f)));
+    if (bodyCloseUp) bodyCloseUp->runAction(MoveTo::create(0.5, design(2000, 384.00f)));
+  }
+}
+
+void TattooPlayArea::saveToFileCallback(RenderTexture*, const std::string&, bool ok) {
+  AudioEngine::shared().stopAllEffects();
+  playEffectOnce("Claping.mp3");
+  if (back_view != 1) return;
+  // Read the file just written afresh, not an older copy from the cache. A picture that could not
+  // be written or read back shows no preview rather than a broken one.
+  Director::shared().getTextureCache().removeAllTextures();
+  savedPath = FileUtils::shared().writablePath() + saveName;
+  if (!ok) return;
+  Sprite* preview = Sprite::create(savedPath);
+  if (!preview->getTexture()) return;
+  savedPreview = preview;
+  savedPreview->setScale(0);
+  savedPreview->setOpacity(0);
+  addChild(savedPreview, 50, "savedPreview");
+  savedPreview->setScale(meanScale() / 2);
+  savedPreview->setPosition(design(701.69f, 481.84f));
+  savedPreview->runAction(Sequence::create({DelayTime::create(0.5), FadeIn(0.2)}));
+}

@@ -1,0 +1,139 @@
+// The play area of one tattoo design: the behaviour all six designs share, driven by the design
+// table (DesignTable.h). Each design has its own class (PlayAreas.h) with its name, tag and scene
+// factory.
+//
+// The member `stage` (0 to 18) leads the child through the steps:
+//   0-9   tracing the outline stroke by stroke (even: waiting at dot 1, odd: tracing; 9 also
+//         counts the extra strokes of designs two to five in `strokePass`)
+//   10    the traced outline appears            11  tap the outline sheet
+//   12    drag the sheets onto the marker       13  tap the towel
+//   14    rub with the towel                    15  tap the glue sheet
+//   16    reveal the outline with the pen       17  colour the parts
+//   18    done
+// The work is split by concern: set-up (PlayAreaSetup.cpp), the taps of each stage
+// (PlayAreaStages.cpp), tracing (PlayAreaTracing.cpp), stroke completion (PlayAreaStrokes.cpp),
+// the transfer (PlayAreaTransfer.cpp), colouring (PlayAreaColouring.cpp), and completion, praise
+// and saving (PlayAreaCompletion.cpp).
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "game/app/GameScreen.h"
+#include "game/tattoo/DesignTable.h"
+
+namespace eng {
+class Action;
+class Animation;
+class DrawNode;
+class ParticleSystem;
+class ProgressTimer;
+class RenderTexture;
+class Sprite;
+}  // namespace eng
+
+class TattooPlayArea : public GameScreen {
+ public:
+  bool init() override;
+  const Design& tattooDesign() const { return design_; }
+  std::vector<std::pair<std::string, int>> debugState() const override;
+
+  // Highlights the dot that is the current target (its argument, the scheduler's time, is unused).
+  void circle_texture(float);
+  // Finishes a traced stroke, 0.3 s after its last dot.
+  void last_tatoo_creator(float);
+  // The end of the pen's fly-in: praise, and revealing begins.
+  void change_Var();
+  // The praise picker.
+  void sound_method(float);
+  // From tracing to the transfer, 1.5 s after the last stroke.
+  void tatooo_completed(float);
+  // The saved picture has been written (or not: ok says which).
+  void saveToFileCallback(eng::RenderTexture* target, const std::string& path, bool ok);
+
+ protected:
+  explicit TattooPlayArea(int design) : design_(designRow(design)) {}
+
+  bool onTouchDown(eng::Touch* touch) override;
+  void onTouchMove(eng::Touch* touch) override;
+  void onTouchUp(eng::Touch* touch) override;
+  void onKeyRelease() override;
+
+ private:
+  // Set-up.
+  eng::Sprite* addSprite(const std::string& picture, float x, float y, float scale,
+                         const std::string& name, eng::Node* parent = nullptr);
+  void placeDotsOf(int strokeIndex);
+  // Stage taps.
+  void putHintArrowAway();
+  void tapGlueSheet();
+  void tapTowel();
+  void tapOutlineSheet();
+  void returnTowel();
+  // Tracing.
+  int currentStrokeIndex() const;
+  bool isWaitingForStroke() const;
+  bool isTracingStroke() const;
+  bool pencilFollows() const;
+  void followWithPencil(eng::Vec2 point);
+  void tryStartStroke();
+  void traceStepTowards();
+  void resetTracing();
+  void parkDots();
+  // Transfer.
+  void placeSheets(eng::Vec2 point);
+  void rubWithTowel(eng::Vec2 point);
+  void revealWithPen(eng::Vec2 point);
+  // Colouring.
+  bool paintPart(eng::Vec2 point);
+  void pickColour(eng::Touch* touch);
+  // Completion.
+  void done();
+
+  const Design& design_;
+
+  // Members named as the game names them; every node belongs to the scene graph.
+  eng::Sprite* background = nullptr;
+  eng::Sprite* drawingBoard = nullptr;
+  eng::Sprite* strokeBarFrame = nullptr;
+  eng::ProgressTimer* strokeBar = nullptr;
+  eng::Sprite* strokeBarShine = nullptr;
+  eng::Sprite* greenStroke = nullptr;
+  eng::Sprite* outline = nullptr;
+  std::array<eng::Sprite*, 11> outlineParts{};  // the first strokeCount() are used
+  std::array<eng::Sprite*, kDotCount> dots{};
+  eng::Sprite* tipMarker = nullptr;
+  eng::Sprite* pencil = nullptr;
+  eng::Sprite* bodyView = nullptr;
+  eng::Sprite* bodyCloseUp = nullptr;
+  eng::Sprite* indicator = nullptr;
+  eng::DrawNode* tracedSegments = nullptr;
+  eng::DrawNode* liveSegment = nullptr;
+  int traceStep = 0;
+  int stage = 0;
+  int strokePass = 0;
+  eng::Sprite* glueSheet = nullptr;
+  eng::Sprite* transferPaper = nullptr;
+  eng::Sprite* outlineSheet = nullptr;
+  eng::Sprite* hintArrow = nullptr;
+  eng::Sprite* towel = nullptr;
+  std::array<eng::Sprite*, 18> parts{};  // the first partCount() are used
+  eng::Sprite* homeButton = nullptr;
+  eng::Animation* towelAnimation = nullptr;  // the latest, owned by towelAnimate
+  eng::Action* towelAnimate = nullptr;       // owned by the towel's running action
+  eng::Sprite* colourPanel = nullptr;
+  std::array<eng::Sprite*, 10> colourBoxes{};
+  int colourIndex = 0;
+  eng::Sprite* savedPreview = nullptr;
+  std::string savedPath;
+  std::string saveName;
+  eng::Sprite* doneButton = nullptr;
+  eng::RenderTexture* saveTarget = nullptr;
+  eng::ParticleSystem* coverParticles = nullptr;
+  eng::ParticleSystem* starParticles = nullptr;
+  eng::Sprite* fillBarFrame = nullptr;
+  eng::Sprite* fillBarShine = nullptr;
+  eng::ProgressTimer* fillBar = nullptr;
+  unsigned towelSoundId = 0;
+  unsigned pencilSoundId = 0;
+};
