@@ -106,11 +106,7 @@ void Director::mainLoop(double dt) {
   if (!animating_) return;
   applyPendingScene();
   if (!paused_) scheduler_.update(dt);
-  if (render_ && running_) {
-    render_->beginFrame(getWinSize());
-    running_->visit(*render_, Mat4::identity(), false);
-    render_->endFrame();
-  }
+  drawScene();
   ++frames_;
   AutoreleasePool::instance().drain();
 }
@@ -129,6 +125,13 @@ void Director::releaseScenes() {
   }
   dispatcher_.setSceneRoot(nullptr);
   AutoreleasePool::instance().drain();
+}
+
+void Director::drawScene() {
+  if (!render_ || !running_) return;
+  render_->beginFrame(getWinSize());
+  running_->visit(*render_, Mat4::identity(), false);
+  render_->endFrame();
 }
 
 void Director::reset() {

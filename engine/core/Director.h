@@ -64,6 +64,8 @@ class Director {
   bool hasEnded() const { return ended_; }
 
   void mainLoop(double dt);
+  // Draws the running scene through the render context (mainLoop does this every frame).
+  void drawScene();
   uint64_t getFrameCount() const { return frames_; }
 
   Scheduler& getScheduler() { return scheduler_; }

@@ -40,9 +40,13 @@ bool AppShell::applicationDidFinishLaunching() {
 }
 
 // Only the frame loop stops and starts; sound is left to the host and the screens.
-void AppShell::applicationDidEnterBackground() { eng::Director::shared().stopAnimation(); }
+void AppShell::applicationDidEnterBackground() {
+  eng::Director::shared().stopAnimation();
+}
 
-void AppShell::applicationWillEnterForeground() { eng::Director::shared().startAnimation(); }
+void AppShell::applicationWillEnterForeground() {
+  eng::Director::shared().startAnimation();
+}
 
 void AppShell::GetBannerHeight(eng::Layer* layer) {
   if (!eng::AudioEngine::shared().isBackgroundMusicPlaying()) startBackgroundMusic();

@@ -16,8 +16,9 @@ void GameScreen::readWindowMetrics() {
 
 void GameScreen::startBannerTick(int tag) {
   AppShell::GetBannerHeight(this);
-  runAction(eng::RepeatForever::create(eng::Sequence::create(
-      {eng::DelayTime::create(1.0), eng::CallFunc::create([this] { AppShell::GetBannerHeight(this); })})));
+  runAction(eng::RepeatForever::create(
+      eng::Sequence::create({eng::DelayTime::create(1.0),
+                             eng::CallFunc::create([this] { AppShell::GetBannerHeight(this); })})));
   setTag(tag);
   Promolux::hideRectangleBanner();
   Promolux::showBannerAdsTop();

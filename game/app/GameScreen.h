@@ -74,8 +74,14 @@ eng::Scene* createScreenScene() {
   return scene;
 }
 
-#define GAME_SCREEN_CLASS(Name)                                   \
- public:                                                          \
-  std::string_view className() const override { return #Name; } \
-  static Name* create() { return createScreen<Name>(); }          \
-  static eng::Scene* createScene() { return createScreenScene<Name>(); }
+#define GAME_SCREEN_CLASS(Name)                 \
+ public:                                        \
+  std::string_view className() const override { \
+    return #Name;                               \
+  }                                             \
+  static Name* create() {                       \
+    return createScreen<Name>();                \
+  }                                             \
+  static eng::Scene* createScene() {            \
+    return createScreenScene<Name>();           \
+  }

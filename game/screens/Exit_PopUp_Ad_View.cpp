@@ -33,7 +33,8 @@ bool Exit_PopUp_Ad_View::init() {
   };
   // The backdrop covers the whole window: a button swallows the touches that land on it, so the
   // screen below hears none while the popup is up.
-  backdropButton = button("trans-bg_new.png", {winSize.width / 2, winSize.height / 2}, "backdropButton");
+  backdropButton =
+      button("trans-bg_new.png", {winSize.width / 2, winSize.height / 2}, "backdropButton");
   panel = Sprite::create("Pop_Exit_Panel.png");
   panel->setPosition(383.00f * scaleX + 90, 323.00f * scaleY - 200);
   panel->setScale(scaleX, scaleY);
@@ -73,9 +74,9 @@ void Exit_PopUp_Ad_View::No_touchEvent(Ref*, Type type) {
   Promolux::showBannerAdsTop();
   // The popup stays, out of sight and out of reach, until its screen goes.
   const Vec2 away{10000, 10000};
-  for (Node* n : {static_cast<Node*>(backdropButton), static_cast<Node*>(yesButton),
-                  static_cast<Node*>(noButton), static_cast<Node*>(moreButton),
-                  static_cast<Node*>(panel)})
+  for (Node* n :
+       {static_cast<Node*>(backdropButton), static_cast<Node*>(yesButton),
+        static_cast<Node*>(noButton), static_cast<Node*>(moreButton), static_cast<Node*>(panel)})
     n->setPosition(away);
 }
 

@@ -4,8 +4,8 @@
 // is 1 so that no second popup opens. It answers on touch began.
 #pragma once
 
-#include "game/app/GameScreen.h"
 #include "engine/ui/Button.h"
+#include "game/app/GameScreen.h"
 
 namespace eng {
 class Sprite;

@@ -78,8 +78,7 @@ bool Level_Screen::init() {
         {RotateTo3D::create(1.0, {10, 0, 0}), RotateTo3D::create(1.0, {-10, 0, 0})})));
   }
   for (int i = 0; i < 4; ++i) {
-    bubbles[i] =
-        place(Sprite::create("bubble.png"), kBubbles[i], memberName("bubbles", i));
+    bubbles[i] = place(Sprite::create("bubble.png"), kBubbles[i], memberName("bubbles", i));
     bubbles[i]->runAction(RepeatForever::create(Sequence::create(
         {RotateTo3D::create(1.0, {0, 0, 5}), RotateTo3D::create(1.0, {0, 0, -5})})));
   }
@@ -130,4 +129,6 @@ void Level_Screen::onTouchMove(Touch* touch) {
   }
 }
 
-void Level_Screen::onKeyRelease() { Director::shared().replaceScene(Main_Screen::createScene()); }
+void Level_Screen::onKeyRelease() {
+  Director::shared().replaceScene(Main_Screen::createScene());
+}

@@ -20,7 +20,9 @@ constexpr uint8_t kUnturned = 255;
 constexpr uint8_t kTurned = 254;
 
 // Half a turn about the vertical axis, hinged near the left edge: over to the left like a book.
-RotateTo3D* swingOver() { return RotateTo3D::create(0.5, {0, -180, 0}); }
+RotateTo3D* swingOver() {
+  return RotateTo3D::create(0.5, {0, -180, 0});
+}
 
 }  // namespace
 
@@ -159,8 +161,7 @@ void Level_screen_book::turnPage() {
   pageIndex = k + 1;
   if (k == 5) {
     // The last page: the next button leaves, the refresh button grows in its place.
-    nextButton->runAction(
-        MoveTo::create(1.0, nextButton->getPosition() - Vec2(0, 400 * scaleY)));
+    nextButton->runAction(MoveTo::create(1.0, nextButton->getPosition() - Vec2(0, 400 * scaleY)));
     refreshButton->setPosition(design(165.57f, 49.55f));
     refreshButton->runAction(ScaleTo::create(1.0, 0.8f * meanScale()));
   }

@@ -66,4 +66,6 @@ bool Main_Screen::onTouchDown(Touch* touch) {
   return true;
 }
 
-void Main_Screen::onKeyRelease() { Director::shared().end(); }
+void Main_Screen::onKeyRelease() {
+  Director::shared().end();
+}

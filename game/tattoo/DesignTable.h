@@ -59,8 +59,8 @@ struct Design {
   DesignPoint sheetsOffset;
   DesignPoint outlineSheetAt;
   DesignPoint outlineSheetOffset;
-  float towelLeaves;  // window points, to the left
-  float legCloseUpX;  // where the leg close-up comes to rest
+  float towelLeaves;        // window points, to the left
+  float legCloseUpX;        // where the leg close-up comes to rest
   bool pairsFirstTwoParts;  // painting part 1 or 2 paints both
 
   int strokeCount() const { return static_cast<int>(strokes.size()); }
@@ -83,18 +83,30 @@ inline constexpr P d1s3[] = {{388.20f, 390.99f}, {351.27f, 327.09f}, {354.26f, 1
                              {325.31f, 194.31f}, {330.30f, 322.10f}, {293.36f, 387.00f},
                              {314.33f, 401.97f}, {341.28f, 330.09f}, {366.24f, 394.98f}};
 inline constexpr P d1s4[] = {{332.30f, 265.20f}, {214.49f, 215.28f}, {257.42f, 151.38f}};
-inline constexpr P d1s5[] = {{332.30f, 279.17f}, {242.44f, 271.19f}, {186.54f, 372.02f},
-                             {122.64f, 468.86f}, {274.39f, 386.00f}};
+inline constexpr P d1s5[] = {{332.30f, 279.17f},
+                             {242.44f, 271.19f},
+                             {186.54f, 372.02f},
+                             {122.64f, 468.86f},
+                             {274.39f, 386.00f}};
 
 inline constexpr P d2s1[] = {{487.04f, 406.96f}, {524.98f, 385.00f}, {428.14f, 305.13f}};
 inline constexpr P d2s2[] = {{537.96f, 345.06f}, {567.91f, 311.12f}, {433.13f, 289.16f}};
 inline constexpr P d2s3[] = {{411.17f, 293.15f}, {375.23f, 265.20f}, {358.25f, 209.29f}};
-inline constexpr P d2s4[] = {{386.21f, 296.14f}, {445.11f, 391.99f}, {443.11f, 474.85f},
-                             {356.26f, 484.83f}, {340.28f, 387.00f}};
-inline constexpr P d2s5[] = {{362.25f, 289.16f}, {270.40f, 419.94f}, {169.56f, 480.84f},
-                             {116.65f, 417.94f}, {210.50f, 338.08f}};
-inline constexpr P d2s6[] = {{353.26f, 269.19f}, {254.42f, 256.21f}, {180.55f, 186.33f},
-                             {227.47f, 126.42f}, {306.34f, 173.35f}};
+inline constexpr P d2s4[] = {{386.21f, 296.14f},
+                             {445.11f, 391.99f},
+                             {443.11f, 474.85f},
+                             {356.26f, 484.83f},
+                             {340.28f, 387.00f}};
+inline constexpr P d2s5[] = {{362.25f, 289.16f},
+                             {270.40f, 419.94f},
+                             {169.56f, 480.84f},
+                             {116.65f, 417.94f},
+                             {210.50f, 338.08f}};
+inline constexpr P d2s6[] = {{353.26f, 269.19f},
+                             {254.42f, 256.21f},
+                             {180.55f, 186.33f},
+                             {227.47f, 126.42f},
+                             {306.34f, 173.35f}};
 
 inline constexpr P d3s1[] = {{423.15f, 402.97f}, {484.05f, 403.97f}, {501.02f, 339.07f},
                              {453.10f, 289.16f}, {410.17f, 252.22f}, {387.21f, 195.31f}};
@@ -103,10 +115,16 @@ inline constexpr P d3s2[] = {{406.18f, 419.94f}, {478.06f, 441.91f}, {544.95f, 3
 inline constexpr P d3s3[] = {{259.42f, 368.03f}, {297.35f, 424.93f}, {356.26f, 436.91f},
                              {410.17f, 405.96f}, {414.16f, 315.11f}, {337.29f, 296.14f},
                              {325.31f, 338.08f}};
-inline constexpr P d3s4[] = {{284.38f, 362.04f}, {325.31f, 394.98f}, {366.24f, 391.99f},
-                             {377.22f, 333.08f}, {341.28f, 346.06f}};
-inline constexpr P d3s5[] = {{286.37f, 359.04f}, {241.45f, 399.97f}, {183.54f, 379.01f},
-                             {206.50f, 308.13f}, {280.38f, 240.24f}};
+inline constexpr P d3s4[] = {{284.38f, 362.04f},
+                             {325.31f, 394.98f},
+                             {366.24f, 391.99f},
+                             {377.22f, 333.08f},
+                             {341.28f, 346.06f}};
+inline constexpr P d3s5[] = {{286.37f, 359.04f},
+                             {241.45f, 399.97f},
+                             {183.54f, 379.01f},
+                             {206.50f, 308.13f},
+                             {280.38f, 240.24f}};
 inline constexpr P d3s6[] = {{310.33f, 365.03f}, {257.42f, 439.91f}, {171.56f, 429.92f},
                              {138.62f, 345.06f}, {194.52f, 264.20f}, {272.40f, 191.32f}};
 inline constexpr P d3s7[] = {{266.41f, 334.08f}, {323.31f, 253.22f}, {385.21f, 196.31f}};
@@ -114,13 +132,19 @@ inline constexpr P d3s8[] = {{280.38f, 343.07f}, {349.27f, 275.18f}, {406.18f, 2
 inline constexpr P d3s9[] = {{273.39f, 189.32f}, {271.40f, 232.25f}, {380.22f, 300.14f}};
 inline constexpr P d3s10[] = {{292.36f, 188.32f}, {324.31f, 231.25f}, {385.21f, 277.18f}};
 
-inline constexpr P d4s1[] = {{368.24f, 330.09f}, {369.24f, 387.99f}, {331.30f, 429.92f},
-                             {315.32f, 384.00f}, {335.29f, 327.09f}};
+inline constexpr P d4s1[] = {{368.24f, 330.09f},
+                             {369.24f, 387.99f},
+                             {331.30f, 429.92f},
+                             {315.32f, 384.00f},
+                             {335.29f, 327.09f}};
 inline constexpr P d4s2[] = {{369.24f, 330.09f}, {390.20f, 397.98f}, {357.26f, 447.90f},
                              {318.32f, 480.84f}, {290.37f, 428.93f}, {297.35f, 360.04f},
                              {336.29f, 327.09f}};
-inline constexpr P d4s3[] = {{311.33f, 329.09f}, {271.40f, 343.07f}, {230.46f, 331.09f},
-                             {257.42f, 307.13f}, {308.34f, 301.14f}};
+inline constexpr P d4s3[] = {{311.33f, 329.09f},
+                             {271.40f, 343.07f},
+                             {230.46f, 331.09f},
+                             {257.42f, 307.13f},
+                             {308.34f, 301.14f}};
 inline constexpr P d4s4[] = {{321.31f, 328.09f}, {267.40f, 360.04f}, {200.51f, 341.07f},
                              {231.46f, 299.14f}, {267.40f, 282.17f}, {309.33f, 301.14f}};
 inline constexpr P d4s5[] = {{384.21f, 332.09f}, {411.17f, 362.04f}, {453.10f, 372.02f},
@@ -143,8 +167,11 @@ inline constexpr P d5s4[] = {{367.24f, 317.11f}, {351.27f, 291.15f}, {328.30f, 2
                              {308.34f, 216.28f}, {290.37f, 172.35f}, {290.37f, 218.27f},
                              {303.34f, 274.18f}, {323.31f, 306.13f}, {331.30f, 345.06f},
                              {338.29f, 313.12f}};
-inline constexpr P d5s5[] = {{277.39f, 161.37f}, {240.45f, 136.41f}, {199.52f, 149.39f},
-                             {194.52f, 182.33f}, {209.50f, 236.24f}};
+inline constexpr P d5s5[] = {{277.39f, 161.37f},
+                             {240.45f, 136.41f},
+                             {199.52f, 149.39f},
+                             {194.52f, 182.33f},
+                             {209.50f, 236.24f}};
 inline constexpr P d5s6[] = {{327.31f, 386.00f}, {286.37f, 394.98f}, {254.42f, 440.91f}};
 inline constexpr P d5s7[] = {{321.31f, 363.03f}, {273.39f, 365.03f}, {220.48f, 369.02f}};
 inline constexpr P d5s8[] = {{321.31f, 338.08f}, {263.41f, 327.09f}, {230.46f, 292.15f}};
@@ -173,34 +200,41 @@ inline constexpr P d6s5[] = {{340.28f, 175.34f}, {336.29f, 149.39f}, {308.34f, 1
 // ---- Strokes ------------------------------------------------------------------------------
 // {stage, strokePass, closed, refreshes the highlight when completed, dots}
 
-inline constexpr Stroke design1Strokes[] = {
-    {1, 0, true, false, d1s1}, {3, 0, true, false, d1s2}, {5, 0, true, false, d1s3},
-    {7, 0, true, false, d1s4}, {9, 0, true, false, d1s5}};
-inline constexpr Stroke design2Strokes[] = {
-    {1, 0, false, false, d2s1}, {3, 0, false, false, d2s2}, {5, 0, false, false, d2s3},
-    {7, 0, true, false, d2s4},  {9, 0, true, false, d2s5},  {9, 2, true, false, d2s6}};
+inline constexpr Stroke design1Strokes[] = {{1, 0, true, false, d1s1},
+                                            {3, 0, true, false, d1s2},
+                                            {5, 0, true, false, d1s3},
+                                            {7, 0, true, false, d1s4},
+                                            {9, 0, true, false, d1s5}};
+inline constexpr Stroke design2Strokes[] = {{1, 0, false, false, d2s1}, {3, 0, false, false, d2s2},
+                                            {5, 0, false, false, d2s3}, {7, 0, true, false, d2s4},
+                                            {9, 0, true, false, d2s5},  {9, 2, true, false, d2s6}};
 inline constexpr Stroke design3Strokes[] = {
-    {1, 0, false, true, d3s1},   {3, 0, false, true, d3s2},   {5, 0, false, false, d3s3},
-    {7, 0, false, false, d3s4},  {9, 0, false, true, d3s5},   {9, 2, false, true, d3s6},
-    {9, 4, false, false, d3s7},  {9, 6, false, false, d3s8},  {9, 8, false, false, d3s9},
+    {1, 0, false, true, d3s1},   {3, 0, false, true, d3s2},  {5, 0, false, false, d3s3},
+    {7, 0, false, false, d3s4},  {9, 0, false, true, d3s5},  {9, 2, false, true, d3s6},
+    {9, 4, false, false, d3s7},  {9, 6, false, false, d3s8}, {9, 8, false, false, d3s9},
     {9, 10, false, false, d3s10}};
-inline constexpr Stroke design4Strokes[] = {
-    {1, 0, false, true, d4s1}, {3, 0, false, false, d4s2}, {5, 0, false, true, d4s3},
-    {7, 0, false, true, d4s4}, {9, 0, false, true, d4s5},  {9, 2, false, true, d4s6},
-    {9, 4, false, true, d4s7}};
+inline constexpr Stroke design4Strokes[] = {{1, 0, false, true, d4s1}, {3, 0, false, false, d4s2},
+                                            {5, 0, false, true, d4s3}, {7, 0, false, true, d4s4},
+                                            {9, 0, false, true, d4s5}, {9, 2, false, true, d4s6},
+                                            {9, 4, false, true, d4s7}};
 inline constexpr Stroke design5Strokes[] = {
-    {1, 0, true, false, d5s1},    {3, 0, true, false, d5s2},    {5, 0, true, false, d5s3},
-    {7, 0, true, false, d5s4},    {9, 0, false, false, d5s5},   {9, 2, false, false, d5s6},
-    {9, 4, false, false, d5s7},   {9, 6, false, false, d5s8},   {9, 8, false, false, d5s9},
+    {1, 0, true, false, d5s1},    {3, 0, true, false, d5s2},   {5, 0, true, false, d5s3},
+    {7, 0, true, false, d5s4},    {9, 0, false, false, d5s5},  {9, 2, false, false, d5s6},
+    {9, 4, false, false, d5s7},   {9, 6, false, false, d5s8},  {9, 8, false, false, d5s9},
     {9, 10, false, false, d5s10}, {9, 12, false, false, d5s11}};
-inline constexpr Stroke design6Strokes[] = {
-    {1, 0, true, false, d6s1}, {3, 0, true, false, d6s2}, {5, 0, true, false, d6s3},
-    {7, 0, true, false, d6s4}, {9, 0, true, false, d6s5}};
+inline constexpr Stroke design6Strokes[] = {{1, 0, true, false, d6s1},
+                                            {3, 0, true, false, d6s2},
+                                            {5, 0, true, false, d6s3},
+                                            {7, 0, true, false, d6s4},
+                                            {9, 0, true, false, d6s5}};
 
 // ---- Outline pieces and parts -----------------------------------------------------------
 
-inline constexpr P design1Pieces[] = {{457.09f, 367.03f}, {407.17f, 210.29f}, {341.28f, 292.15f},
-                                      {274.39f, 210.29f}, {224.47f, 367.03f}};
+inline constexpr P design1Pieces[] = {{457.09f, 367.03f},
+                                      {407.17f, 210.29f},
+                                      {341.28f, 292.15f},
+                                      {274.39f, 210.29f},
+                                      {224.47f, 367.03f}};
 inline constexpr P design2Pieces[] = {{479.06f, 362.04f}, {506.01f, 319.11f}, {385.21f, 254.21f},
                                       {394.20f, 392.99f}, {241.45f, 381.01f}, {271.40f, 199.30f}};
 inline constexpr P design3Pieces[] = {{461.08f, 316.11f}, {468.07f, 321.10f}, {342.28f, 364.03f},
@@ -214,25 +248,34 @@ inline constexpr P design5Pieces[] = {{442.12f, 397.98f}, {336.29f, 449.89f}, {3
                                       {325.31f, 256.21f}, {236.45f, 182.33f}, {290.37f, 411.95f},
                                       {272.40f, 364.03f}, {275.39f, 315.11f}, {447.11f, 345.06f},
                                       {420.15f, 302.14f}, {390.20f, 268.19f}};
-inline constexpr P design6Pieces[] = {{320.32f, 425.93f}, {373.23f, 335.08f}, {327.31f, 258.21f},
-                                      {365.24f, 205.29f}, {330.30f, 156.37f}};
+inline constexpr P design6Pieces[] = {{320.32f, 425.93f},
+                                      {373.23f, 335.08f},
+                                      {327.31f, 258.21f},
+                                      {365.24f, 205.29f},
+                                      {330.30f, 156.37f}};
 
 inline constexpr P design1Parts[] = {{786.55f, 317.11f}, {730.64f, 247.23f}, {793.54f, 231.25f},
                                      {727.65f, 333.08f}, {765.58f, 258.21f}, {775.57f, 295.15f},
                                      {839.46f, 293.15f}};
-inline constexpr P design2Parts[] = {{820.49f, 340.07f}, {745.62f, 334.08f}, {758.60f, 239.24f},
-                                     {816.50f, 267.19f}};
-inline constexpr P design3Parts[] = {{795.53f, 268.19f}, {791.54f, 257.21f}, {727.65f, 301.14f},
-                                     {797.53f, 329.09f}, {874.41f, 303.13f}};
+inline constexpr P design2Parts[] = {
+    {820.49f, 340.07f}, {745.62f, 334.08f}, {758.60f, 239.24f}, {816.50f, 267.19f}};
+inline constexpr P design3Parts[] = {{795.53f, 268.19f},
+                                     {791.54f, 257.21f},
+                                     {727.65f, 301.14f},
+                                     {797.53f, 329.09f},
+                                     {874.41f, 303.13f}};
 inline constexpr P design4Parts[] = {{731.64f, 328.09f}, {850.44f, 282.17f}, {802.52f, 352.05f}};
-inline constexpr P design5Parts[] = {
-    {804.52f, 287.16f}, {825.49f, 318.11f}, {834.47f, 332.09f}, {705.68f, 246.23f},
-    {694.70f, 223.26f}, {703.69f, 209.29f}, {721.66f, 203.30f}, {741.62f, 211.28f},
-    {762.59f, 230.25f}, {782.56f, 256.21f}, {765.58f, 302.14f}, {772.57f, 329.09f},
-    {789.54f, 358.04f}, {829.48f, 256.21f}, {849.45f, 271.19f}, {873.41f, 296.14f},
-    {824.49f, 373.02f}, {877.40f, 324.10f}};
-inline constexpr P design6Parts[] = {{761.59f, 350.06f}, {801.52f, 278.17f}, {765.58f, 220.27f},
-                                     {794.54f, 178.34f}, {768.58f, 139.40f}};
+inline constexpr P design5Parts[] = {{804.52f, 287.16f}, {825.49f, 318.11f}, {834.47f, 332.09f},
+                                     {705.68f, 246.23f}, {694.70f, 223.26f}, {703.69f, 209.29f},
+                                     {721.66f, 203.30f}, {741.62f, 211.28f}, {762.59f, 230.25f},
+                                     {782.56f, 256.21f}, {765.58f, 302.14f}, {772.57f, 329.09f},
+                                     {789.54f, 358.04f}, {829.48f, 256.21f}, {849.45f, 271.19f},
+                                     {873.41f, 296.14f}, {824.49f, 373.02f}, {877.40f, 324.10f}};
+inline constexpr P design6Parts[] = {{761.59f, 350.06f},
+                                     {801.52f, 278.17f},
+                                     {765.58f, 220.27f},
+                                     {794.54f, 178.34f},
+                                     {768.58f, 139.40f}};
 
 inline constexpr Pulse kLargePulse{0.5, 1.1f, 0.5, 0.9f};
 inline constexpr Pulse kMediumPulse{0.5, 0.6f, 0.5, 0.5f};
@@ -241,36 +284,162 @@ inline constexpr Pulse kSmallPulse{0.3, 0.4f, 0.2, 0.3f};
 }  // namespace design_data
 
 inline constexpr std::array<Design, 6> kDesigns = {{
-    {1, "Tatoo_Draw_Playarea_one", 700, "Tatto_1_green_stroke.png", "Tatto_1_Outline.png",
-     "Tatto_1_Outline_Part_ (%d).png", "Tattoo_1_Outline_1.png", "Tattoo_1_Outline_2.png",
-     "Tattoo_1_Part_ (%d).png", 1.0f, design_data::design1Pieces, design_data::design1Parts,
-     design_data::design1Strokes, false, 8, 9, design_data::kLargePulse, 20.0f, -1,
-     {792.54f, 303.13f}, {0, -25}, {796.53f, 323.10f}, {0, -25}, 950, 797.53f, false},
-    {2, "Tatoo_Draw_Playarea_two", 1000, "Tatto_2_green_stroke.png", "Tatto_2_Black_Outline.png",
-     "Tatto_2_Outline_Part_ (%d).png", "Tattoo_2_Outline_1.png", "Tattoo_2_Outline_2.png",
-     "Tattoo_2_Part_ (%d).png", 1.0f, design_data::design2Pieces, design_data::design2Parts,
-     design_data::design2Strokes, true, 8, 9, design_data::kLargePulse, 16.66f, -1,
-     {792.54f, 303.13f}, {0, 25}, {796.53f, 323.10f}, {0, -25}, 1200, 797.53f, false},
-    {3, "Tatoo_Draw_Playarea_three", 900, "Tatto_3_green_stroke.png", "Tatto_3_Black_Outline.png",
-     "Tatto_3_Outline_Part_ (%d).png", "Tattoo_3_Outline_1.png", "Tattoo_3_Outline_2.png",
-     "Tattoo_3_Part_(%d).png", 1.0f, design_data::design3Pieces, design_data::design3Parts,
-     design_data::design3Strokes, true, 8, 9, design_data::kLargePulse, 10.0f, 11,
-     {792.54f, 303.13f}, {0, -25}, {796.53f, 323.10f}, {0, -25}, 1200, 797.53f, true},
-    {4, "Tatoo_Draw_Playarea_four", 600, "Tatto_4_green_stroke.png", "Tatto_4_Black_Outline.png",
-     "Tatto_4_Outline_Part_ (%d).png", "Tattoo_4_Outline_1.png", "Tattoo_4_Outline_2.png",
-     "Tattoo_4_Part_ (%d).png", 0.6f, design_data::design4Pieces, design_data::design4Parts,
-     design_data::design4Strokes, true, 8, 9, design_data::kMediumPulse, 14.28f, 5,
-     {792.54f, 303.13f}, {0, 25}, {796.53f, 323.10f}, {0, -25}, 1200, 797.53f, false},
-    {5, "Tatoo_Draw_Playarea_five", 500, "Tatto_5_green_stroke.png", "Tatto_5_Black_Outline.png",
-     "Tatto_5_Outline_Part_ (%d).png", "Tattoo_5_Outline_1.png", "Tattoo_5_Outline_2.png",
-     "Tattoo_5_Part_ (%d).png", 0.6f, design_data::design5Pieces, design_data::design5Parts,
-     design_data::design5Strokes, true, 9, 10, design_data::kMediumPulse, 9.09f, -1,
-     {792.54f, 303.13f}, {30, 30}, {796.53f, 323.10f}, {0, -25}, 1200, 810.00f, false},
-    {6, "Tatoo_Draw_Playarea_six", 800, "Tatto_6_green_stroke.png", "Tatto_6_Black_Outline.png",
-     "Tatto_6_Outline_Part_ (%d).png", "Tattoo_6_Outline_1.png", "Tattoo_6_Outline_2.png",
-     "Tattoo_6_Part_ (%d).png", 0.2f, design_data::design6Pieces, design_data::design6Parts,
-     design_data::design6Strokes, false, 9, 10, design_data::kSmallPulse, 20.0f, -1,
-     {792.54f, 303.13f}, {0, -25}, {776.57f, 261.20f}, {0, 0}, 1200, 797.53f, false},
+    {1,
+     "Tatoo_Draw_Playarea_one",
+     700,
+     "Tatto_1_green_stroke.png",
+     "Tatto_1_Outline.png",
+     "Tatto_1_Outline_Part_ (%d).png",
+     "Tattoo_1_Outline_1.png",
+     "Tattoo_1_Outline_2.png",
+     "Tattoo_1_Part_ (%d).png",
+     1.0f,
+     design_data::design1Pieces,
+     design_data::design1Parts,
+     design_data::design1Strokes,
+     false,
+     8,
+     9,
+     design_data::kLargePulse,
+     20.0f,
+     -1,
+     {792.54f, 303.13f},
+     {0, -25},
+     {796.53f, 323.10f},
+     {0, -25},
+     950,
+     797.53f,
+     false},
+    {2,
+     "Tatoo_Draw_Playarea_two",
+     1000,
+     "Tatto_2_green_stroke.png",
+     "Tatto_2_Black_Outline.png",
+     "Tatto_2_Outline_Part_ (%d).png",
+     "Tattoo_2_Outline_1.png",
+     "Tattoo_2_Outline_2.png",
+     "Tattoo_2_Part_ (%d).png",
+     1.0f,
+     design_data::design2Pieces,
+     design_data::design2Parts,
+     design_data::design2Strokes,
+     true,
+     8,
+     9,
+     design_data::kLargePulse,
+     16.66f,
+     -1,
+     {792.54f, 303.13f},
+     {0, 25},
+     {796.53f, 323.10f},
+     {0, -25},
+     1200,
+     797.53f,
+     false},
+    {3,
+     "Tatoo_Draw_Playarea_three",
+     900,
+     "Tatto_3_green_stroke.png",
+     "Tatto_3_Black_Outline.png",
+     "Tatto_3_Outline_Part_ (%d).png",
+     "Tattoo_3_Outline_1.png",
+     "Tattoo_3_Outline_2.png",
+     "Tattoo_3_Part_(%d).png",
+     1.0f,
+     design_data::design3Pieces,
+     design_data::design3Parts,
+     design_data::design3Strokes,
+     true,
+     8,
+     9,
+     design_data::kLargePulse,
+     10.0f,
+     11,
+     {792.54f, 303.13f},
+     {0, -25},
+     {796.53f, 323.10f},
+     {0, -25},
+     1200,
+     797.53f,
+     true},
+    {4,
+     "Tatoo_Draw_Playarea_four",
+     600,
+     "Tatto_4_green_stroke.png",
+     "Tatto_4_Black_Outline.png",
+     "Tatto_4_Outline_Part_ (%d).png",
+     "Tattoo_4_Outline_1.png",
+     "Tattoo_4_Outline_2.png",
+     "Tattoo_4_Part_ (%d).png",
+     0.6f,
+     design_data::design4Pieces,
+     design_data::design4Parts,
+     design_data::design4Strokes,
+     true,
+     8,
+     9,
+     design_data::kMediumPulse,
+     14.28f,
+     5,
+     {792.54f, 303.13f},
+     {0, 25},
+     {796.53f, 323.10f},
+     {0, -25},
+     1200,
+     797.53f,
+     false},
+    {5,
+     "Tatoo_Draw_Playarea_five",
+     500,
+     "Tatto_5_green_stroke.png",
+     "Tatto_5_Black_Outline.png",
+     "Tatto_5_Outline_Part_ (%d).png",
+     "Tattoo_5_Outline_1.png",
+     "Tattoo_5_Outline_2.png",
+     "Tattoo_5_Part_ (%d).png",
+     0.6f,
+     design_data::design5Pieces,
+     design_data::design5Parts,
+     design_data::design5Strokes,
+     true,
+     9,
+     10,
+     design_data::kMediumPulse,
+     9.09f,
+     -1,
+     {792.54f, 303.13f},
+     {30, 30},
+     {796.53f, 323.10f},
+     {0, -25},
+     1200,
+     810.00f,
+     false},
+    {6,
+     "Tatoo_Draw_Playarea_six",
+     800,
+     "Tatto_6_green_stroke.png",
+     "Tatto_6_Black_Outline.png",
+     "Tatto_6_Outline_Part_ (%d).png",
+     "Tattoo_6_Outline_1.png",
+     "Tattoo_6_Outline_2.png",
+     "Tattoo_6_Part_ (%d).png",
+     0.2f,
+     design_data::design6Pieces,
+     design_data::design6Parts,
+     design_data::design6Strokes,
+     false,
+     9,
+     10,
+     design_data::kSmallPulse,
+     20.0f,
+     -1,
+     {792.54f, 303.13f},
+     {0, -25},
+     {776.57f, 261.20f},
+     {0, 0},
+     1200,
+     797.53f,
+     false},
 }};
 
 static_assert(std::size(design_data::design1Strokes) == std::size(design_data::design1Pieces));
@@ -279,10 +448,13 @@ static_assert(std::size(design_data::design3Strokes) == std::size(design_data::d
 static_assert(std::size(design_data::design4Strokes) == std::size(design_data::design4Pieces));
 static_assert(std::size(design_data::design5Strokes) == std::size(design_data::design5Pieces));
 static_assert(std::size(design_data::design6Strokes) == std::size(design_data::design6Pieces));
-static_assert(std::size(design_data::design5Parts) == 18 && std::size(design_data::design4Parts) == 3);
+static_assert(std::size(design_data::design5Parts) == 18 &&
+              std::size(design_data::design4Parts) == 3);
 
 // The play area has twelve dots: no stroke may have more.
 inline constexpr int kDotCount = 12;
 
 // Design 1 to 6.
-inline const Design& designRow(int design) { return kDesigns[static_cast<size_t>(design - 1)]; }
+inline const Design& designRow(int design) {
+  return kDesigns[static_cast<size_t>(design - 1)];
+}

@@ -22,8 +22,9 @@ void TattooPlayArea::pickColour(Touch* touch) {
       hintArrow->stopAllActions();
       hintArrow->setRotation(0);
       hintArrow->runAction(Sequence::create({Show::create()}));
-      hintArrow->runAction(RepeatForever::create(Sequence::create(
-          {MoveTo::create(0.5, design(830.48f, 435.90f)), MoveTo::create(1, design(830.48f, 425.90f))})));
+      hintArrow->runAction(
+          RepeatForever::create(Sequence::create({MoveTo::create(0.5, design(830.48f, 435.90f)),
+                                                  MoveTo::create(1, design(830.48f, 425.90f))})));
     }
     playEffectOnce("selected.mp3");
     box->stopAllActions();

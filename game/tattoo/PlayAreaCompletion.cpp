@@ -19,7 +19,9 @@ namespace {
 constexpr const char* kSavedPicture = "Image_Save_1.png";
 }
 
-void TattooPlayArea::sound_method(float) { playPraise(); }
+void TattooPlayArea::sound_method(float) {
+  playPraise();
+}
 
 void TattooPlayArea::tatooo_completed(float) {
   if (stage != 10) return;
@@ -77,9 +79,11 @@ void TattooPlayArea::done() {
   addChild(starParticles, 20, "starParticles");
   playEffectOnce(kClickSound);
   doneButton->stopAllActions();
-  doneButton->runAction(Sequence::create({ScaleTo::create(0.5, 0), MoveTo::create(0.1, {2000, 2000})}));
+  doneButton->runAction(
+      Sequence::create({ScaleTo::create(0.5, 0), MoveTo::create(0.1, {2000, 2000})}));
 
-  saveTarget = RenderTexture::create(static_cast<int>(winSize.width), static_cast<int>(winSize.height));
+  saveTarget =
+      RenderTexture::create(static_cast<int>(winSize.width), static_cast<int>(winSize.height));
   saveTarget->setPosition(winSize.width / 2, winSize.height / 2);
   saveTarget->begin();
   for (int k = 0; k < design_.partCount(); ++k) saveTarget->draw(parts[static_cast<size_t>(k)]);

@@ -137,7 +137,8 @@ bool TattooPlayArea::init() {
 
   transferPaper = addSprite("Transparent_Papper_1.png", -400, 323.10f, 1, "transferPaper");
   for (int k = 0; k < design_.partCount(); ++k) {
-    Sprite* part = addSprite(pictureName(design_.partPattern, k + 1), 0, 0, 1, memberName("parts", k));
+    Sprite* part =
+        addSprite(pictureName(design_.partPattern, k + 1), 0, 0, 1, memberName("parts", k));
     part->setPosition(kParked);
     const DesignPoint& at = design_.partPositions[static_cast<size_t>(k)];
     part->setPosition(design(at.x, at.y));

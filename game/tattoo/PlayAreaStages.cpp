@@ -1,7 +1,7 @@
 // The play area's taps and lifts: what a touch down does at each stage, the towel's return on a
 // lift, the back key, and the end of the pen's fly-in.
-#include "engine/actions/Animate.h"
 #include "engine/actions/Actions.h"
+#include "engine/actions/Animate.h"
 #include "engine/actions/Ease.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/scene/ProgressTimer.h"
@@ -41,19 +41,19 @@ void TattooPlayArea::onTouchUp(Touch*) {
   resetTracing();
 }
 
-void TattooPlayArea::onKeyRelease() { Exit_PopUp_Ad_View::openOver(this); }
+void TattooPlayArea::onKeyRelease() {
+  Exit_PopUp_Ad_View::openOver(this);
+}
 
 void TattooPlayArea::putHintArrowAway() {
   hintArrow->stopAllActions();
-  hintArrow->runAction(
-      Sequence::create({Hide::create(), MoveTo::create(0.1, {2000, 2000})}));
+  hintArrow->runAction(Sequence::create({Hide::create(), MoveTo::create(0.1, {2000, 2000})}));
 }
 
 void TattooPlayArea::tapGlueSheet() {
   playEffectOnce("panel_come.mp3");
   putHintArrowAway();
-  glueSheet->runAction(
-      EaseBackIn(MoveTo::create(1, glueSheet->getPosition() - Vec2(0, 1000))));
+  glueSheet->runAction(EaseBackIn(MoveTo::create(1, glueSheet->getPosition() - Vec2(0, 1000))));
   pencil->setLocalZOrder(pencil->getLocalZOrder() + 1);
   // The pencil becomes the dark-outline pen and flies to the sheet.
   pencil->setTexture("Coloring_Dark_Outline.png");

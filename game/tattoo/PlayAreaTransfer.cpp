@@ -33,7 +33,8 @@ void TattooPlayArea::placeSheets(Vec2 p) {
   playEffectOnce("present_from_clicking_box.mp3");
   stage = 13;
   indicator->stopAllActions();
-  indicator->runAction(Sequence::create({ScaleTo::create(0.2, 0), MoveTo::create(0.1, {2000, 2000})}));
+  indicator->runAction(
+      Sequence::create({ScaleTo::create(0.2, 0), MoveTo::create(0.1, {2000, 2000})}));
   const Vec2 sheets = design(design_.sheetsAt.x, design_.sheetsAt.y) +
                       Vec2(design_.sheetsOffset.x, design_.sheetsOffset.y);
   transferPaper->setPosition(sheets);
@@ -71,8 +72,9 @@ void TattooPlayArea::rubWithTowel(Vec2 p) {
   // The arrow turns to point right, at the glue sheet.
   hintArrow->setRotation(-90);
   hintArrow->runAction(Sequence::create({DelayTime::create(1.1), Show::create()}));
-  hintArrow->runAction(RepeatForever::create(Sequence::create(
-      {MoveTo::create(0.5, design(614.83f, 303.13f)), MoveTo::create(1, design(614.83f, 298.14f))})));
+  hintArrow->runAction(
+      RepeatForever::create(Sequence::create({MoveTo::create(0.5, design(614.83f, 303.13f)),
+                                              MoveTo::create(1, design(614.83f, 298.14f))})));
 }
 
 void TattooPlayArea::revealWithPen(Vec2 p) {
@@ -93,8 +95,8 @@ void TattooPlayArea::revealWithPen(Vec2 p) {
   sound_method(0);
   stage = 17;
   const float m = meanScale();
-  colourPanel->runAction(Sequence::create({MoveTo::create(0.2, design(306.34f, 487.83f)),
-                                           EaseBounceOut(ScaleTo::create(1, m, m))}));
+  colourPanel->runAction(Sequence::create(
+      {MoveTo::create(0.2, design(306.34f, 487.83f)), EaseBounceOut(ScaleTo::create(1, m, m))}));
   pencil->runAction(EaseBackIn(MoveTo::create(1, design(791.54f, -200))));
   outlineSheet->setOpacity(255);
   for (int k = 0; k < design_.partCount(); ++k) parts[static_cast<size_t>(k)]->setOpacity(255);
@@ -102,6 +104,7 @@ void TattooPlayArea::revealWithPen(Vec2 p) {
   hintArrow->setRotation(0);
   hintArrow->stopAllActions();
   hintArrow->runAction(Sequence::create({DelayTime::create(1.1), Show::create()}));
-  hintArrow->runAction(RepeatForever::create(Sequence::create(
-      {MoveTo::create(0.5, design(328.30f, 536.75f)), MoveTo::create(1, design(328.30f, 520.77f))})));
+  hintArrow->runAction(
+      RepeatForever::create(Sequence::create({MoveTo::create(0.5, design(328.30f, 536.75f)),
+                                              MoveTo::create(1, design(328.30f, 520.77f))})));
 }

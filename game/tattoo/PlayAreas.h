@@ -3,10 +3,10 @@
 
 #include "game/tattoo/TattooPlayArea.h"
 
-#define TATTOO_PLAY_AREA(Name, Design)   \
-  class Name : public TattooPlayArea {   \
-    GAME_SCREEN_CLASS(Name)              \
-    Name() : TattooPlayArea(Design) {}   \
+#define TATTOO_PLAY_AREA(Name, Design) \
+  class Name : public TattooPlayArea { \
+    GAME_SCREEN_CLASS(Name)            \
+    Name() : TattooPlayArea(Design) {} \
   };
 
 TATTOO_PLAY_AREA(Tatoo_Draw_Playarea_one, 1)

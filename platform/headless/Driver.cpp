@@ -337,16 +337,14 @@ void Driver::start() {
 
 void Driver::runFrames(long long count) {
   eng::Director& director = eng::Director::shared();
+  // Nobody sees the window between screenshots: `shot` draws the frame it reads, so the frames
+  // themselves skip the window's GL work (render targets still draw).
+  if (impl_->render.renderer) impl_->render.renderer->setWindowDrawing(false);
   for (long long i = 0; i < count; ++i) {
-    // Only the last frame of a run can be seen (by `shot`); the others skip the window's GL work.
-    if (impl_->render.renderer) impl_->render.renderer->setWindowDrawing(i + 1 == count);
-    // On the virtual clock a picture save takes less than one frame, always: its call-back runs
-    // in the next frame, as on a device, but never later by the chance of thread timing.
-    eng::RenderTexture::waitForPendingSaves();
-    double dt = director.getAnimationInterval();
     // On the virtual clock a picture save started in one frame completes by the next, however
     // long the encoding takes in real time, so every run gives the same frames.
     eng::RenderTexture::waitForPendingSaves();
+    double dt = director.getAnimationInterval();
     director.mainLoop(dt);
     eng::AudioEngine::shared().update(dt);
     time_ += dt;
@@ -457,6 +455,12 @@ std::string Driver::execute(const Command& c, int lineNumber) {
       eng::AudioEngine::shared().stopMusic();
       return "ok";
     case CommandKind::Shot: {
+      // What the window shows now: the running scene as the last frame left it.
+      if (impl_->render.renderer) {
+        impl_->render.renderer->setWindowDrawing(true);
+        director.drawScene();
+        impl_->render.renderer->setWindowDrawing(false);
+      }
       std::string problem = writeShot(impl_->render, c.path);
       return problem.empty() ? "ok" : error(problem);
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,7 +22,9 @@ class GameRun : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("ts-game-") + info->test_suite_name() + "-" + info->name();
+    // Unique per process too: several builds may run the same test at once.
+    std::string name = std::string("ts-game-") + std::to_string(getpid()) + "-" +
+                       info->test_suite_name() + "-" + info->name();
     for (char& c : name)
       if (c == '/') c = '_';
     folder = std::filesystem::temp_directory_path() / name;

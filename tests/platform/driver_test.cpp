@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -86,7 +87,7 @@ class DriverRun : public ::testing::Test {
  protected:
   void SetUp() override {
     folder = std::filesystem::temp_directory_path() /
-             ("ts-driver-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             ("ts-driver-" + std::to_string(getpid()) + "-" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(folder);
   }
@@ -109,9 +110,9 @@ TEST_F(DriverRun, AnswersEachCommandWithOneLine) {
 
   std::istringstream in(
       "# comment\n\nwait 0.5\nbogus\nframes 30\ndown 10 10\nmove 20 20\nup 20 20\nback\n"
-      "background\nwait 1\nforeground\nbanner 50\nstop-music\nshot " + (folder / "s.png").string() +
-      "\ndump " +
-      (folder / "d.json").string() + "\ndump\nquit\nwait 1\n");
+      "background\nwait 1\nforeground\nbanner 50\nstop-music\nshot " +
+      (folder / "s.png").string() + "\ndump " + (folder / "d.json").string() +
+      "\ndump\nquit\nwait 1\n");
   std::ostringstream out;
   EXPECT_EQ(driver.run(in, out), 0);
   std::istringstream answers(out.str());

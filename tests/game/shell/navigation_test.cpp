@@ -37,7 +37,7 @@ class Shell : public GameRun {
 struct Walk {
   const char* what;
   std::vector<std::string> steps;
-  const char* scene;  // "" once the game has ended
+  const char* scene;       // "" once the game has ended
   std::vector<int> flags;  // back_view, hand_view, leg_view
 };
 
@@ -60,7 +60,10 @@ TEST_F(Shell, NavigationGraphAndBackKeyRule) {
        {"tap playButton", "tap viewButtons[3]", "back", "tap viewButtons[1]"},
        "girl_DRessup",
        {0, 0, 1}},
-      {"book back key", {"tap playButton", "tap viewButtons[0]", "back"}, "Level_Screen", {1, 0, 0}},
+      {"book back key",
+       {"tap playButton", "tap viewButtons[0]", "back"},
+       "Level_Screen",
+       {1, 0, 0}},
       {"book home after opening",
        {"tap playButton", "tap viewButtons[0]", "wait 1.1", "tap homeButton"},
        "Main_Screen",
@@ -97,8 +100,9 @@ TEST_F(Shell, DressUpChoiceAsksForAnInterstitialFirst) {
   step("tap viewButtons[1]");
   std::vector<std::string> calls = javaCallsSince(before);
   // The choice's own calls, then the dress-up's opening (its banner squeeze and banners).
-  std::vector<std::string> expected = {"rectangleBannerHide", "bannerAdTop", "interstitialAd",
-                                       "bannerHeight", "rectangleBannerHide", "bannerAdTop"};
+  std::vector<std::string> expected = {"rectangleBannerHide", "bannerAdTop",
+                                       "interstitialAd",      "bannerHeight",
+                                       "rectangleBannerHide", "bannerAdTop"};
   EXPECT_EQ(calls, expected);
 }
 

@@ -45,7 +45,9 @@ class Popup : public GameRun {
     return n;
   }
   // The last popup's button, by its member name.
-  std::string button(const char* member) const { return std::string("Exit_PopUp_Ad_View/") + member; }
+  std::string button(const char* member) const {
+    return std::string("Exit_PopUp_Ad_View/") + member;
+  }
   std::vector<std::string> audioOpsSince(size_t from) const {
     std::vector<std::string> ops;
     auto all = trace();
@@ -65,7 +67,8 @@ TEST_F(Popup, OpensOnceAndFreezesTheScreen) {
   EXPECT_TRUE(d["paused"]);
   EXPECT_EQ(d["globals"]["open_check"], 1);
   EXPECT_EQ(audioOpsSince(before), (std::vector<std::string>{"pauseAllEffects", "pauseMusic"}));
-  EXPECT_EQ(javaCallsSince(before), (std::vector<std::string>{"hideBanner", "showRectangleBanner"}));
+  EXPECT_EQ(javaCallsSince(before),
+            (std::vector<std::string>{"hideBanner", "showRectangleBanner"}));
   // Touches on the backdrop never reach the screen below.
   tap(100, 700);
   EXPECT_EQ(activity->touches, 0);
@@ -95,7 +98,8 @@ TEST_F(Popup, NoThenBackGivesANewWorkingPopup) {
   size_t before = traceLength();
   tapNode(button("noButton"));
   EXPECT_EQ(audioOpsSince(before), (std::vector<std::string>{"resumeAllEffects", "resumeMusic"}));
-  EXPECT_EQ(javaCallsSince(before), (std::vector<std::string>{"rectangleBannerHide", "bannerAdTop"}));
+  EXPECT_EQ(javaCallsSince(before),
+            (std::vector<std::string>{"rectangleBannerHide", "bannerAdTop"}));
   json d = dump();
   EXPECT_FALSE(d["paused"]);
   EXPECT_EQ(d["globals"]["open_check"], 0);

@@ -21,7 +21,9 @@ class TattooPlayer : public GameRun {
     run("frames 1");
     tapNode("playButton");
     run("frames 1");
-    const char* button = area == "hand" ? "viewButtons[2]" : area == "leg" ? "viewButtons[3]" : "viewButtons[0]";
+    const char* button = area == "hand"  ? "viewButtons[2]"
+                         : area == "leg" ? "viewButtons[3]"
+                                         : "viewButtons[0]";
     tapNode(button);
     run("frames 1");
     wait(1.1);  // the cover opens
@@ -113,10 +115,14 @@ class TattooPlayer : public GameRun {
 
   // The praise sounds played so far.
   int praises() const {
-    static const std::set<std::string> kPraise = {
-        "perfect.mp3", "cool.mp3",     "Thank_You.mp3", "amzing.mp3",         "Excellent.mp3",
-        "oh_wow.mp3",  "good.mp3",     "Vary_Good.mp3", "alright.mp3",        "You Vary Talanted.mp3",
-        "Well_Done.mp3", "Yes1.mp3",   "Congratulation.mp3", "looks_great.mp3", "Nicely_Done.mp3"};
+    static const std::set<std::string> kPraise = {"perfect.mp3",        "cool.mp3",
+                                                  "Thank_You.mp3",      "amzing.mp3",
+                                                  "Excellent.mp3",      "oh_wow.mp3",
+                                                  "good.mp3",           "Vary_Good.mp3",
+                                                  "alright.mp3",        "You Vary Talanted.mp3",
+                                                  "Well_Done.mp3",      "Yes1.mp3",
+                                                  "Congratulation.mp3", "looks_great.mp3",
+                                                  "Nicely_Done.mp3"};
     int n = 0;
     for (const json& e : trace("audio"))
       if (e["op"] == "playEffect" && kPraise.count(e["file"].get<std::string>())) ++n;
@@ -128,7 +134,7 @@ class TattooPlayer : public GameRun {
   // A point in the node's box and in no box of the nodes listed before it (so a tap there hits
   // it first), searched on a grid; nothing if the earlier boxes cover it entirely.
   std::optional<std::pair<float, float>> freeSpotOf(const std::string& path,
-                                                      const std::vector<std::string>& earlier) {
+                                                    const std::vector<std::string>& earlier) {
     const json d = dump();
     auto boxOf = [&](const std::string& p) {
       json found;
@@ -234,7 +240,8 @@ class TattooPlayer : public GameRun {
     size_t start = 0;
     while (n && start <= path.size()) {
       size_t slash = path.find('/', start);
-      std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+      std::string name =
+          path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
       n = n->getChildByName(name);
       if (slash == std::string::npos) break;
       start = slash + 1;

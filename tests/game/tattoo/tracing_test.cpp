@@ -23,9 +23,10 @@ struct DesignCase {
   int strokes;
 };
 
-const DesignCase kDesignCases[] = {{1, "Tatoo_Draw_Playarea_one", 5},   {2, "Tatoo_Draw_Playarea_two", 6},
-                                   {3, "Tatoo_Draw_Playarea_three", 10}, {4, "Tatoo_Draw_Playarea_four", 7},
-                                   {5, "Tatoo_Draw_Playarea_five", 11},  {6, "Tatoo_Draw_Playarea_six", 5}};
+const DesignCase kDesignCases[] = {
+    {1, "Tatoo_Draw_Playarea_one", 5},    {2, "Tatoo_Draw_Playarea_two", 6},
+    {3, "Tatoo_Draw_Playarea_three", 10}, {4, "Tatoo_Draw_Playarea_four", 7},
+    {5, "Tatoo_Draw_Playarea_five", 11},  {6, "Tatoo_Draw_Playarea_six", 5}};
 
 // Every design traces from its first dot to stage 10, with one praise per stroke, the stroke bar
 // full or just under, and the complete outline showing in place of the pieces.

@@ -78,7 +78,8 @@ TEST_F(WholeGame, EveryDesignOnEveryBodyAreaToTheSavedPicture) {
     std::filesystem::path saved = folder / "Image_Save_1.png";
     ASSERT_TRUE(std::filesystem::exists(saved));
     std::ifstream in(saved, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     auto image = eng::decodePng(bytes);
     ASSERT_TRUE(image.has_value());
     EXPECT_EQ(image->width, 1024);
@@ -103,7 +104,8 @@ TEST_F(WholeGame, EveryDesignOnEveryBodyAreaToTheSavedPicture) {
     }
 
     bool clapped = false;
-    for (const json& e : trace("audio")) clapped |= e["op"] == "playEffect" && e["file"] == "Claping.mp3";
+    for (const json& e : trace("audio"))
+      clapped |= e["op"] == "playEffect" && e["file"] == "Claping.mp3";
     EXPECT_TRUE(clapped);
     json preview = node("savedPreview");
     if (std::string(c.area) == "back") {
