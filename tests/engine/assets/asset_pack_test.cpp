@@ -11,6 +11,7 @@
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/core/FileUtils.h"
 #include "engine/render/Image.h"
+#include "engine/render/ParticleDefinition.h"
 
 namespace {
 
@@ -70,8 +71,9 @@ TEST(AssetPack, EveryNamedAssetExistsAndDecodes) {
       ASSERT_TRUE(seconds.has_value()) << "unreadable sound: " << name;
       EXPECT_GT(*seconds, 0.0);
     } else if (endsWith(name, ".plist")) {
-      std::string text(data->begin(), data->end());
-      EXPECT_NE(text.find("<plist"), std::string::npos) << "not a property list: " << name;
+      auto definition =
+          eng::parseParticleDefinition(std::span<const uint8_t>(data->data(), data->size()));
+      EXPECT_TRUE(definition.has_value()) << "unreadable particle definition: " << name;
     }
   }
 }
