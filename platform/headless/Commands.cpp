@@ -26,26 +26,26 @@ std::optional<double> parseNumber(std::string_view s) {
   return v;
 }
 
-struct Spec {
+struct CommandShape {
   std::string_view name;
   CommandKind kind;
   enum Args { None, OneNumber, TwoNumbers, Path, OptionalPath } args;
 };
 
-constexpr Spec kCommands[] = {
-    {"wait", CommandKind::Wait, Spec::OneNumber},
-    {"frames", CommandKind::Frames, Spec::OneNumber},
-    {"down", CommandKind::Down, Spec::TwoNumbers},
-    {"move", CommandKind::Move, Spec::TwoNumbers},
-    {"up", CommandKind::Up, Spec::TwoNumbers},
-    {"back", CommandKind::Back, Spec::None},
-    {"background", CommandKind::Background, Spec::None},
-    {"foreground", CommandKind::Foreground, Spec::None},
-    {"banner", CommandKind::Banner, Spec::OneNumber},
-    {"stop-music", CommandKind::StopMusic, Spec::None},
-    {"shot", CommandKind::Shot, Spec::Path},
-    {"dump", CommandKind::Dump, Spec::OptionalPath},
-    {"quit", CommandKind::Quit, Spec::None},
+constexpr CommandShape kCommands[] = {
+    {"wait", CommandKind::Wait, CommandShape::OneNumber},
+    {"frames", CommandKind::Frames, CommandShape::OneNumber},
+    {"down", CommandKind::Down, CommandShape::TwoNumbers},
+    {"move", CommandKind::Move, CommandShape::TwoNumbers},
+    {"up", CommandKind::Up, CommandShape::TwoNumbers},
+    {"back", CommandKind::Back, CommandShape::None},
+    {"background", CommandKind::Background, CommandShape::None},
+    {"foreground", CommandKind::Foreground, CommandShape::None},
+    {"banner", CommandKind::Banner, CommandShape::OneNumber},
+    {"stop-music", CommandKind::StopMusic, CommandShape::None},
+    {"shot", CommandKind::Shot, CommandShape::Path},
+    {"dump", CommandKind::Dump, CommandShape::OptionalPath},
+    {"quit", CommandKind::Quit, CommandShape::None},
 };
 
 // Largest wait or frame count one command may ask for: a day of game time, so a typo cannot hang
@@ -60,36 +60,36 @@ ParseResult parseCommand(std::string_view line) {
   std::vector<std::string_view> words = splitWords(line);
   if (words.empty()) return std::optional<Command>{};
 
-  const Spec* spec = nullptr;
-  for (const Spec& s : kCommands)
-    if (s.name == words[0]) spec = &s;
-  if (!spec) return ParseError{"unknown command '" + std::string(words[0]) + "'"};
+  const CommandShape* shape = nullptr;
+  for (const CommandShape& s : kCommands)
+    if (s.name == words[0]) shape = &s;
+  if (!shape) return ParseError{"unknown command '" + std::string(words[0]) + "'"};
 
   Command cmd;
-  cmd.kind = spec->kind;
+  cmd.kind = shape->kind;
   const size_t given = words.size() - 1;
   auto wrongCount = [&](const char* expected) {
-    return ParseError{std::string(spec->name) + " takes " + expected};
+    return ParseError{std::string(shape->name) + " takes " + expected};
   };
-  switch (spec->args) {
-    case Spec::None:
+  switch (shape->args) {
+    case CommandShape::None:
       if (given != 0) return wrongCount("no argument");
       break;
-    case Spec::OneNumber: {
+    case CommandShape::OneNumber: {
       if (given != 1) return wrongCount("one number");
       auto v = parseNumber(words[1]);
       if (!v) return ParseError{"bad number '" + std::string(words[1]) + "'"};
-      if (*v < 0) return ParseError{std::string(spec->name) + " needs a number of at least 0"};
-      if (spec->kind == CommandKind::Wait && *v > kMaxSeconds)
+      if (*v < 0) return ParseError{std::string(shape->name) + " needs a number of at least 0"};
+      if (shape->kind == CommandKind::Wait && *v > kMaxSeconds)
         return ParseError{"wait is limited to 86400 seconds"};
-      if (spec->kind == CommandKind::Frames && (*v > kMaxFrames || *v != std::floor(*v)))
+      if (shape->kind == CommandKind::Frames && (*v > kMaxFrames || *v != std::floor(*v)))
         return ParseError{"frames needs a whole number up to 5184000"};
-      if (spec->kind == CommandKind::Banner && (*v != std::floor(*v) || *v > 100000))
+      if (shape->kind == CommandKind::Banner && (*v != std::floor(*v) || *v > 100000))
         return ParseError{"banner needs a whole number of points"};
       cmd.number = *v;
       break;
     }
-    case Spec::TwoNumbers: {
+    case CommandShape::TwoNumbers: {
       if (given != 2) return wrongCount("two numbers, x and y");
       auto x = parseNumber(words[1]);
       auto y = parseNumber(words[2]);
@@ -101,11 +101,11 @@ ParseResult parseCommand(std::string_view line) {
       cmd.y = static_cast<float>(*y);
       break;
     }
-    case Spec::Path:
+    case CommandShape::Path:
       if (given != 1) return wrongCount("one path");
       cmd.path = std::string(words[1]);
       break;
-    case Spec::OptionalPath:
+    case CommandShape::OptionalPath:
       if (given > 1) return wrongCount("at most one path");
       cmd.path = given == 1 ? std::string(words[1]) : std::string("-");
       break;

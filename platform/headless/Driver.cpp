@@ -338,8 +338,9 @@ void Driver::start() {
 void Driver::runFrames(long long count) {
   eng::Director& director = eng::Director::shared();
   // Nobody sees the window between screenshots: `shot` draws the frame it reads, so the frames
-  // themselves skip the window's GL work (render targets still draw).
-  if (impl_->render.renderer) impl_->render.renderer->setWindowDrawing(false);
+  // themselves skip the window's GL work (render targets still draw), unless the options ask
+  // for a device's every-frame drawing (benchmarks, profiles).
+  if (impl_->render.renderer) impl_->render.renderer->setWindowDrawing(options_.drawEveryFrame);
   for (long long i = 0; i < count; ++i) {
     // On the virtual clock a picture save started in one frame completes by the next, however
     // long the encoding takes in real time, so every run gives the same frames.

@@ -7,6 +7,7 @@ namespace headless {
 const char* usageText() {
   return "usage: tattoo-studio --headless [--script FILE|-] [--trace FILE] [--assets DIR]\n"
          "                     [--writable DIR] [--seed N] [--banner-height N] [--size WxH]\n"
+         "                     [--draw-every-frame]\n"
          "Runs the game on a virtual clock, reading driver commands from the script or from\n"
          "standard input (one answer line per command). See docs/automation.md.\n";
 }
@@ -35,6 +36,8 @@ std::variant<Options, std::string> parseOptions(const std::vector<std::string>& 
       o.headless = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--draw-every-frame") {
+      o.drawEveryFrame = true;
     } else if (a == "--script") {
       if (!value(o.script)) return "--script needs a file or -";
     } else if (a == "--trace") {

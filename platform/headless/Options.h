@@ -18,6 +18,9 @@ struct Options {
   std::optional<uint64_t> seed;
   int bannerHeight = 0;
   int width = 1024, height = 768;
+  // Draw the window in every frame, as a device would, rather than only for `shot`: for frame
+  // benchmarks and profiles. Off by default: nobody sees those frames.
+  bool drawEveryFrame = false;
   bool help = false;
 };
 
