@@ -5,6 +5,8 @@
 #include "engine/core/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/Touch.h"
+#include "engine/scene/ParticleSystem.h"
+#include "engine/scene/Sprite.h"
 #include "game/ads/Promolux.h"
 #include "game/app/AppShell.h"
 
@@ -36,6 +38,29 @@ void GameScreen::listenForTouchesAndKeys() {
   auto* keys = eng::EventListenerKeyboard::create();
   keys->onKeyReleased = [this](eng::KeyCode, eng::Event*) { onKeyRelease(); };
   dispatcher.addEventListenerWithSceneGraphPriority(keys, this);
+}
+
+eng::Sprite* GameScreen::addPicture(const std::string& file, float x, float y,
+                                    const std::string& name, int z, float factor) {
+  eng::Sprite* s = eng::Sprite::create(file);
+  s->setPosition(design(x, y));
+  s->setScale(factor * scaleX, factor * scaleY);
+  addChild(s, z, name);
+  return s;
+}
+
+eng::Sprite* GameScreen::addBackground(const std::string& file) {
+  eng::Sprite* s = addPicture(file, 0, 0, "background");
+  s->setPosition(winSize.width / 2, winSize.height / 2);
+  return s;
+}
+
+eng::ParticleSystem* GameScreen::addCoverParticles(int z) {
+  eng::ParticleSystem* p = eng::ParticleSystem::create("cover_final_.plist");
+  p->setPosition(design(645.78f, 312.12f));
+  p->setScale(scaleX, scaleY);
+  addChild(p, z, "coverParticles");
+  return p;
 }
 
 eng::Vec2 GameScreen::touchPoint(eng::Touch* touch) const {

@@ -10,8 +10,10 @@
 #include "engine/scene/Scene.h"
 
 namespace eng {
+class ParticleSystem;
+class Sprite;
 class Touch;
-}
+}  // namespace eng
 
 class GameScreen : public eng::Layer {
  protected:
@@ -40,6 +42,15 @@ class GameScreen : public eng::Layer {
   float meanScale() const { return (scaleX + scaleY) / 2; }
   // A design position placed in window points.
   eng::Vec2 design(float x, float y) const { return {x * scaleX, y * scaleY}; }
+
+  // A picture at a design position, scaled by factor times the scale pair, added to this layer
+  // under its member's name.
+  eng::Sprite* addPicture(const std::string& file, float x, float y, const std::string& name,
+                          int z = 0, float factor = 1);
+  // A full-window picture at the window's centre.
+  eng::Sprite* addBackground(const std::string& file);
+  // The drifting sparkles every screen shows, at the same spot on each.
+  eng::ParticleSystem* addCoverParticles(int z);
 };
 
 // A picture name from a pattern with one %d, such as "page_Tattoo_ (%d).png".

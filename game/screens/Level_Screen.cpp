@@ -43,50 +43,35 @@ bool Level_Screen::init() {
   startBannerTick(200);
   readWindowMetrics();
 
-  auto place = [this](Sprite* s, Vec2 at, const std::string& name, int z = 0) {
-    s->setPosition(design(at.x, at.y));
-    s->setScale(scaleX, scaleY);
-    addChild(s, z, name);
-    return s;
-  };
+  background = addBackground("bg.png");
+  coverParticles = addCoverParticles(20);
 
-  background = Sprite::create("bg.png");
-  background->setPosition(winSize.width / 2, winSize.height / 2);
-  background->setScale(scaleX, scaleY);
-  addChild(background, 0, "background");
-
-  coverParticles = ParticleSystem::create("cover_final_.plist");
-  coverParticles->setPosition(design(645.78f, 312.12f));
-  coverParticles->setScale(scaleX, scaleY);
-  addChild(coverParticles, 20, "coverParticles");
-
-  clouds = place(Sprite::create("clouds.png"), {865.42f, 562.71f}, "clouds");
-  homePicture = place(Sprite::create("level_Home.png"), {519.99f, 386.00f}, "homePicture");
-  title = place(Sprite::create("Title.png"), {522.98f, 658.55f}, "title");
+  clouds = addPicture("clouds.png", 865.42f, 562.71f, "clouds");
+  homePicture = addPicture("level_Home.png", 519.99f, 386.00f, "homePicture");
+  title = addPicture("Title.png", 522.98f, 658.55f, "title");
   title->runAction(RepeatForever::create(
       Sequence::create({FadeTo::create(0.5, 100), FadeTo::create(0.5, 255)})));
 
-  for (int i = 0; i < 4; ++i)
-    viewButtons[i] = place(Sprite::create(pictureName("level_Back_View%d.png", i + 1)),
-                           kChoices[i].buttonPosition, memberName("viewButtons", i));
+  for (int i = 0; i < 4; ++i) {
+    const Vec2 at = kChoices[i].buttonPosition;
+    viewButtons[i] = addPicture(pictureName("level_Back_View%d.png", i + 1), at.x, at.y,
+                                memberName("viewButtons", i));
+  }
   // Each title hangs from its top edge and swings about the horizontal axis.
   for (int i = 0; i < 4; ++i) {
-    Sprite* t = Sprite::create(pictureName("level_back_title%d.png", i + 1));
-    t->setAnchorPoint({0.5f, 1.0f});
-    viewTitles[i] = place(t, kTitles[i], memberName("viewTitles", i));
-    t->runAction(RepeatForever::create(Sequence::create(
+    viewTitles[i] = addPicture(pictureName("level_back_title%d.png", i + 1), kTitles[i].x,
+                               kTitles[i].y, memberName("viewTitles", i));
+    viewTitles[i]->setAnchorPoint({0.5f, 1.0f});
+    viewTitles[i]->runAction(RepeatForever::create(Sequence::create(
         {RotateTo3D::create(1.0, {10, 0, 0}), RotateTo3D::create(1.0, {-10, 0, 0})})));
   }
   for (int i = 0; i < 4; ++i) {
-    bubbles[i] = place(Sprite::create("bubble.png"), kBubbles[i], memberName("bubbles", i));
+    bubbles[i] = addPicture("bubble.png", kBubbles[i].x, kBubbles[i].y, memberName("bubbles", i));
     bubbles[i]->runAction(RepeatForever::create(Sequence::create(
         {RotateTo3D::create(1.0, {0, 0, 5}), RotateTo3D::create(1.0, {0, 0, -5})})));
   }
 
-  homeButton = Sprite::create("btn_Home.png");
-  homeButton->setPosition(design(55.75f, 49.55f));
-  homeButton->setScale(0.8f * scaleX, 0.8f * scaleY);
-  addChild(homeButton, 0, "homeButton");
+  homeButton = addPicture("btn_Home.png", 55.75f, 49.55f, "homeButton", 0, 0.8f);
   homeButton->runAction(RepeatForever::create(
       Sequence::create({RotateTo::create(0.5, 10), RotateTo::create(0.5, -10)})));
 

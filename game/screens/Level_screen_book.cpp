@@ -40,10 +40,7 @@ bool Level_screen_book::init() {
     return s;
   };
 
-  background = Sprite::create("Black_Bg.png");
-  background->setPosition(winSize.width / 2, winSize.height / 2);
-  background->setScale(scaleX, scaleY);
-  addChild(background, 0, "background");
+  background = addBackground("Black_Bg.png");
 
   bookBase = book("Book_bottom_View.png", {576.89f, 397.98f}, "bookBase");
   for (int i = 0; i < 6; ++i)
@@ -57,6 +54,7 @@ bool Level_screen_book::init() {
   cover->runAction(Sequence::create(
       {DelayTime::create(0.5), swingOver(), CallFunc::create([this] { manage_var(); })}));
 
+  // The title and the butterfly are the cover's children: they turn with it.
   selectionTitle = Sprite::create("Tattoo_Selection_title.png");
   selectionTitle->setPosition(design(263.41f, 524.77f));
   selectionTitle->setScale(scaleX, scaleY);
@@ -69,15 +67,8 @@ bool Level_screen_book::init() {
   cover->addChild(butterfly, 0, "butterfly");
   butterfly->runAction(FadeOut(0.7));
 
-  nextButton = Sprite::create("Next_Button.png");
-  nextButton->setPosition(design(883.39f, 75.51f));
-  nextButton->setScale(0.8f * scaleX, 0.8f * scaleY);
-  addChild(nextButton, 0, "nextButton");
-
-  homeButton = Sprite::create("btn_Home.png");
-  homeButton->setPosition(design(55.75f, 49.55f));
-  homeButton->setScale(0.8f * scaleX, 0.8f * scaleY);
-  addChild(homeButton, 0, "homeButton");
+  nextButton = addPicture("Next_Button.png", 883.39f, 75.51f, "nextButton", 0, 0.8f);
+  homeButton = addPicture("btn_Home.png", 55.75f, 49.55f, "homeButton", 0, 0.8f);
   homeButton->runAction(RepeatForever::create(
       Sequence::create({RotateTo::create(0.5, -10), RotateTo::create(0.5, 10)})));
 
@@ -89,10 +80,7 @@ bool Level_screen_book::init() {
   refreshButton->runAction(RepeatForever::create(
       Sequence::create({RotateTo::create(0.5, 10), RotateTo::create(0.5, -10)})));
 
-  coverParticles = ParticleSystem::create("cover_final_.plist");
-  coverParticles->setPosition(design(645.78f, 312.12f));
-  coverParticles->setScale(scaleX, scaleY);
-  addChild(coverParticles, 20, "coverParticles");
+  coverParticles = addCoverParticles(20);
 
   lockMarker = Sprite::create("video_button.png");
   lockMarker->setPosition(design(763.59f, 413.95f));

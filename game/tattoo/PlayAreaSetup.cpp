@@ -73,14 +73,9 @@ bool TattooPlayArea::init() {
   readWindowMetrics();
   const float m = meanScale();
 
-  background = addSprite("Background_1.png", 512, 384, 1, "background");
-  background->setPosition(winSize.width / 2, winSize.height / 2);
+  background = addBackground("Background_1.png");
   drawingBoard = addSprite("Drawing_Board.png", 342.28f, 322.10f, 1, "drawingBoard");
-
-  coverParticles = ParticleSystem::create("cover_final_.plist");
-  coverParticles->setPosition(design(645.78f, 312.12f));
-  coverParticles->setScale(scaleX, scaleY);
-  addChild(coverParticles, 0, "coverParticles");
+  coverParticles = addCoverParticles(0);
 
   strokeBarFrame = addSprite("horigental_Bottom.png", 337.29f, 570.69f, 1, "strokeBarFrame");
   strokeBarShine = addSprite("Animation.png", 54.75f, 50.55f, 1, "strokeBarShine", strokeBarFrame);
