@@ -1,5 +1,5 @@
-// The program: `tattoo-studio --headless ...` runs the automation driver; the window host comes
-// with the desktop build.
+// The program: `tattoo-studio` opens the game's window (the desktop host); `tattoo-studio
+// --headless ...` runs the automation driver on its virtual clock.
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -8,21 +8,77 @@
 #include "platform/headless/Driver.h"
 #include "platform/headless/Options.h"
 
+#ifdef TS_HAVE_DESKTOP
+#include "platform/desktop/DemoAds.h"
+#include "platform/desktop/DesktopHost.h"
+#endif
+
+namespace {
+
+const char* kWindowUsage =
+    "usage: tattoo-studio [--ads none|demo] [--script FILE|-] [--trace FILE] [--assets DIR]\n"
+    "                     [--writable DIR] [--seed N] [--size WxH]\n"
+    "Opens the game's window. --ads demo shows placeholder ads (default: none). The writable\n"
+    "folder defaults to $XDG_DATA_HOME/tattoo-studio (~/.local/share/tattoo-studio). A script\n"
+    "runs the driver's commands as the window's frames pass, on the real clock.\n";
+
+// The headless driver's usage stays as it always was; the window's comes first otherwise.
+bool headlessAsked = false;
+
+void usage(std::ostream& out) {
+  if (!headlessAsked) out << kWindowUsage;
+  out << headless::usageText();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  for (const std::string& a : args) headlessAsked = headlessAsked || a == "--headless";
+  // --ads belongs to the window; the rest is shared with the headless driver.
+  std::string ads;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] != "--ads") continue;
+    if (i + 1 >= args.size()) {
+      std::cerr << "tattoo-studio: --ads needs none or demo\n";
+      usage(std::cerr);
+      return 2;
+    }
+    ads = args[i + 1];
+    args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+    --i;
+  }
   auto parsed = headless::parseOptions(args);
   if (auto* message = std::get_if<std::string>(&parsed)) {
-    std::cerr << "tattoo-studio: " << *message << "\n" << headless::usageText();
+    std::cerr << "tattoo-studio: " << *message << "\n";
+    usage(std::cerr);
     return 2;
   }
   headless::Options options = std::get<headless::Options>(parsed);
   if (options.help) {
-    std::cout << headless::usageText();
+    usage(std::cout);
     return 0;
   }
   if (!options.headless) {
-    std::cerr << "tattoo-studio: this build has no window yet; run it with --headless\n"
+#ifdef TS_HAVE_DESKTOP
+    desktop::AdsMode mode = desktop::AdsMode::None;
+    if (!ads.empty() && !desktop::parseAdsMode(ads, mode)) {
+      std::cerr << "tattoo-studio: --ads needs none or demo\n";
+      usage(std::cerr);
+      return 2;
+    }
+    return desktop::runWindow(options, mode);
+#else
+    std::cerr << "tattoo-studio: this build has no window (SDL2 and SDL2_mixer were not found "
+                 "when it was configured); run it with --headless\n"
               << headless::usageText();
+    return 2;
+#endif
+  }
+  if (!ads.empty()) {
+    std::cerr << "tattoo-studio: --ads is for the window; the headless driver reports banner "
+                 "heights with --banner-height\n";
+    usage(std::cerr);
     return 2;
   }
 

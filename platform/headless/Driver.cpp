@@ -244,7 +244,8 @@ std::string makeTemporaryFolder() {
 
 }  // namespace
 
-Driver::Driver(Options options) : impl_(std::make_unique<Impl>()), options_(std::move(options)) {}
+Driver::Driver(Options options, DriverHost* host)
+    : impl_(std::make_unique<Impl>()), options_(std::move(options)), host_(host) {}
 
 Driver::~Driver() {
   eng::Director::shared().reset();
@@ -292,12 +293,15 @@ void Driver::start() {
 
   if (options_.seed) eng::Random::shared().seed(*options_.seed);
 
-  eng::AudioEngine::shared().setBackend(std::make_unique<eng::RecordingAudioBackend>());
+  std::unique_ptr<eng::AudioBackend> backend = host_ ? host_->makeAudioBackend() : nullptr;
+  if (!backend) backend = std::make_unique<eng::RecordingAudioBackend>();
+  eng::AudioEngine::shared().setBackend(std::move(backend));
   eng::AudioEngine::shared().setObserver(
       [this](const eng::AudioEvent& e) { impl_->trace.write(time_, "audio", audioFields(e)); });
 
   m.bannerHeight = options_.bannerHeight;
   platform::registerAdFacadeStandIn(m.java, [this] { return impl_->bannerHeight; });
+  if (host_) host_->registerJava(m.java);
   m.java.setCallObserver([this](const std::string& cls, const std::string& name,
                                 const std::string& sig,
                                 const std::vector<eng::jni::JavaStandIn::Value>& args) {
@@ -331,7 +335,10 @@ void Driver::start() {
   eng::Application* app = eng::Application::getInstance();
   // The surface is made with the attributes the application asks for, before it launches.
   if (app) app->initGLContextAttributes();
-  startRenderer(m.render, options_.width, options_.height);
+  if (host_)
+    m.render.unavailable = host_->startRenderer();
+  else
+    startRenderer(m.render, options_.width, options_.height);
   if (app) app->applicationDidFinishLaunching();
 }
 
@@ -345,11 +352,18 @@ void Driver::runFrames(long long count) {
     // On the virtual clock a picture save started in one frame completes by the next, however
     // long the encoding takes in real time, so every run gives the same frames.
     eng::RenderTexture::waitForPendingSaves();
-    double dt = director.getAnimationInterval();
-    director.mainLoop(dt);
-    eng::AudioEngine::shared().update(dt);
-    time_ += dt;
+    stepFrame(director.getAnimationInterval());
   }
+}
+
+void Driver::stepFrame(double dt) {
+  eng::Director::shared().mainLoop(dt);
+  eng::AudioEngine::shared().update(dt);
+  time_ += dt;
+}
+
+void Driver::setBannerHeight(int height) {
+  impl_->bannerHeight = height;
 }
 
 std::string Driver::dumpJson() const {
@@ -421,12 +435,19 @@ std::string Driver::execute(const Command& c, int lineNumber) {
   float px = 0, py = 0;
   switch (c.kind) {
     case CommandKind::Wait: {
+      if (host_) {
+        host_->advance(c.number, -1);
+        return "ok";
+      }
       double interval = director.getAnimationInterval();
       runFrames(std::llround(c.number / interval));
       return "ok";
     }
     case CommandKind::Frames:
-      runFrames(static_cast<long long>(c.number));
+      if (host_)
+        host_->advance(-1, static_cast<long long>(c.number));
+      else
+        runFrames(static_cast<long long>(c.number));
       return "ok";
     case CommandKind::Down:
       toFrame(c.x, c.y, px, py);
@@ -456,6 +477,10 @@ std::string Driver::execute(const Command& c, int lineNumber) {
       eng::AudioEngine::shared().stopMusic();
       return "ok";
     case CommandKind::Shot: {
+      if (host_) {
+        std::string problem = host_->shot(c.path);
+        return problem.empty() ? "ok" : error(problem);
+      }
       // What the window shows now: the running scene as the last frame left it.
       if (impl_->render.renderer) {
         impl_->render.renderer->setWindowDrawing(true);

@@ -12,11 +12,40 @@
 #include "platform/headless/Commands.h"
 #include "platform/headless/Options.h"
 
+namespace eng {
+class AudioBackend;
+namespace jni {
+class JavaStandIn;
+}
+}  // namespace eng
+
 namespace headless {
+
+// What a host with a real window and a sound device changes in the driver (the desktop host).
+// Without one the driver is the headless host: virtual clock, recording audio, offscreen GL.
+// The host outlives the driver, and so must its renderer: the driver's teardown frees textures.
+class DriverHost {
+ public:
+  virtual ~DriverHost() = default;
+  // The backend the game's sound goes to; null keeps the recording one. Called once, by start().
+  virtual std::unique_ptr<eng::AudioBackend> makeAudioBackend() = 0;
+  // Called by start() once the ad facade's stand-in methods are registered: the host may serve
+  // some of them itself. The stand-in lives as long as the driver.
+  virtual void registerJava(eng::jni::JavaStandIn& java) = 0;
+  // Called by start() after the application asked for its surface and before it launches: makes
+  // the renderer and installs it as the director's render context. Empty, or why there is none.
+  virtual std::string startRenderer() = 0;
+  // `wait S` (frames < 0) and `frames N` (seconds < 0) on the host's own clock: the host runs
+  // each frame through Driver::stepFrame until the time or the count has passed, or it closes.
+  virtual void advance(double seconds, long long frames) = 0;
+  // `shot PATH`: empty when the picture was written, else the problem.
+  virtual std::string shot(const std::string& path) = 0;
+};
 
 class Driver {
  public:
-  explicit Driver(Options options);
+  // host: null for the headless host; not owned, and it must outlive the driver.
+  explicit Driver(Options options, DriverHost* host = nullptr);
   Driver(const Driver&) = delete;
   Driver& operator=(const Driver&) = delete;
   ~Driver();
@@ -33,7 +62,15 @@ class Driver {
   // Reads commands until the end of input or quit, writing one answer line each.
   int run(std::istream& in, std::ostream& out);
 
+  // Runs frames on the virtual clock (the headless host).
   void runFrames(long long count);
+  // One frame of dt seconds: the director's loop, the audio update, the clock. A host with its
+  // own clock calls it for every frame.
+  void stepFrame(double dt);
+  // Ends `run` after the current command (a host whose window was closed).
+  void requestQuit() { quit_ = true; }
+  // From now on the Java stand-in answers "bannerHeight" with this many design units.
+  void setBannerHeight(int height);
   double virtualTime() const { return time_; }
   std::string dumpJson() const;
 
@@ -41,6 +78,7 @@ class Driver {
   struct Impl;
   std::unique_ptr<Impl> impl_;
   Options options_;
+  DriverHost* host_ = nullptr;
   double time_ = 0;
   bool quit_ = false;
 };
