@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test in the Debug build and again under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Warnings are errors when CI is set.
+# AddressSanitizer and UndefinedBehaviorSanitizer (warnings are errors when CI is set), then
+# builds the web version and plays it in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -14,3 +15,7 @@ for preset in dev asan; do
   echo "== $preset: tests"
   ctest --preset "$preset" -j "$jobs"
 done
+# The web build and its browser test (docs/web.md): about 1.5 minutes on two cores, installs
+# included.
+echo "== web: build and browser test"
+bash tools/web.sh test

@@ -91,6 +91,13 @@ class PictureSaver {
   }
 
   void enqueue(Job job) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A browser page without shared memory has no threads: the save is encoded and written
+    // here, and its completion still reaches the game thread at the next tick, as with the
+    // worker.
+    process(std::move(job));
+    return;
+#endif
     std::lock_guard<std::mutex> lock(mutex_);
     if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
     jobs_.push_back(std::move(job));
@@ -114,6 +121,17 @@ class PictureSaver {
  private:
   PictureSaver() = default;
 
+  static void process(Job job) {
+    bool ok = false;
+    try {
+      if (auto png = encodePng(job.image)) ok = writeFileAtomically(job.completion->fullPath, *png);
+    } catch (const std::exception&) {
+      ok = false;  // out of memory: the save fails, the game goes on
+    }
+    job.image = Image{};
+    completeOnGameThread(std::move(job.completion), ok);
+  }
+
   void run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
@@ -123,15 +141,7 @@ class PictureSaver {
       jobs_.pop_front();
       busy_ = true;
       lock.unlock();
-      bool ok = false;
-      try {
-        if (auto png = encodePng(job.image))
-          ok = writeFileAtomically(job.completion->fullPath, *png);
-      } catch (const std::exception&) {
-        ok = false;  // out of memory: the save fails, the game goes on
-      }
-      job.image = Image{};
-      completeOnGameThread(std::move(job.completion), ok);
+      process(std::move(job));
       lock.lock();
       busy_ = false;
       idle_.notify_all();

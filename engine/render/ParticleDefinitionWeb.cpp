@@ -1,0 +1,331 @@
+// parseParticleDefinition for the web build. There is no libplist in a browser, so the browser's
+// own XML parser (DOMParser) reads the property list and hands the top dictionary over as text:
+// one line per key, "<type><key>\t<value>" with key and value percent-encoded, the type being
+// r(eal), i(nteger), s(tring), b(oolean, value 0 or 1), d(ata, base64 text) or x (anything else).
+// From there on the rules are those of the native reader (ParticleDefinition.cpp): the same keys,
+// defaults, bounds and refusals. Binary property lists are not read here; the game's assets are
+// XML.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/render/ParticleDefinition.h"
+
+namespace eng {
+
+// In ImageStb.cpp, next to the inflater it uses.
+std::optional<std::vector<uint8_t>> inflateForWeb(std::span<const uint8_t> in, size_t limit);
+
+}  // namespace eng
+
+// A malloc'ed, NUL-terminated UTF-8 text (the caller frees it), or 0 when the bytes are not an
+// XML property list whose root is a dictionary.
+// clang-format off
+EM_JS(char*, ts_plist_dictionary_lines, (const uint8_t* data, int size), {
+  try {
+    const text = new TextDecoder("utf-8").decode(HEAPU8.subarray(data, data + size));
+    const doc = new DOMParser().parseFromString(text, "application/xml");
+    if (doc.getElementsByTagName("parsererror").length) return 0;
+    const root = doc.documentElement;
+    if (!root || root.nodeName !== "plist" || root.children.length < 1) return 0;
+    const dict = root.children[0];
+    if (dict.nodeName !== "dict") return 0;
+    const lines = [];
+    const kids = dict.children;
+    if (kids.length % 2) return 0;
+    for (let i = 0; i < kids.length; i += 2) {
+      if (kids[i].nodeName !== "key") return 0;
+      const v = kids[i + 1];
+      let type = "x";
+      let value = "";
+      switch (v.nodeName) {
+        case "real": type = "r"; value = v.textContent; break;
+        case "integer": type = "i"; value = v.textContent; break;
+        case "string": type = "s"; value = v.textContent; break;
+        case "true": type = "b"; value = "1"; break;
+        case "false": type = "b"; value = "0"; break;
+        case "data": type = "d"; value = v.textContent; break;
+      }
+      lines.push(type + encodeURIComponent(kids[i].textContent) + "\t" + encodeURIComponent(value));
+    }
+    const out = lines.join("\n");
+    const bytes = lengthBytesUTF8(out) + 1;
+    const p = _malloc(bytes);
+    if (p) stringToUTF8(out, p, bytes);
+    return p;
+  } catch (e) {
+    return 0;
+  }
+});
+// clang-format on
+
+namespace eng {
+namespace {
+
+struct Value {
+  char type = 'x';
+  std::string text;
+};
+using Dictionary = std::map<std::string, Value, std::less<>>;
+
+constexpr double kMaxMagnitude = 1e9;
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string percentDecoded(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && hexValue(s[i + 1]) >= 0 && hexValue(s[i + 2]) >= 0) {
+      out += static_cast<char>(hexValue(s[i + 1]) * 16 + hexValue(s[i + 2]));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::optional<Dictionary> readDictionary(std::span<const uint8_t> bytes) {
+  std::unique_ptr<char, decltype(&std::free)> lines(
+      ts_plist_dictionary_lines(bytes.data(), static_cast<int>(bytes.size())), &std::free);
+  if (!lines) return std::nullopt;
+  Dictionary dict;
+  std::string_view all(lines.get());
+  while (!all.empty()) {
+    size_t end = all.find('\n');
+    std::string_view line = all.substr(0, end);
+    all = end == std::string_view::npos ? std::string_view() : all.substr(end + 1);
+    size_t tab = line.find('\t');
+    if (line.empty() || tab == std::string_view::npos) continue;
+    Value v{line[0], percentDecoded(line.substr(tab + 1))};
+    // A key given twice: the later one counts, as in the native reader.
+    dict[percentDecoded(line.substr(1, tab - 1))] = std::move(v);
+  }
+  return dict;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() &&
+         (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
+    s.remove_prefix(1);
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    s.remove_suffix(1);
+  return s;
+}
+
+std::optional<double> parseNumber(std::string_view s) {
+  s = trim(s);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty()) return std::nullopt;
+  // This libc++ has no floating-point from_chars; strtod reads the same forms in the C locale,
+  // which is the only one a page has. It also takes hex and "inf"/"nan", which from_chars
+  // refuses, so those are turned away first.
+  for (char c : s)
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'e' || c == 'E' || c == '+'))
+      return std::nullopt;
+  std::string text(s);
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<double> numberOf(const Value* node) {
+  if (!node) return std::nullopt;
+  std::optional<double> v;
+  switch (node->type) {
+    case 'r':
+    case 'i':
+    case 's':
+      v = parseNumber(node->text);
+      break;
+    case 'b':
+      v = node->text == "1" ? 1 : 0;
+      break;
+    default:
+      return std::nullopt;
+  }
+  if (!v || !std::isfinite(*v)) return std::nullopt;
+  return std::clamp(*v, -kMaxMagnitude, kMaxMagnitude);
+}
+
+std::optional<bool> boolOf(const Value* node) {
+  if (!node) return std::nullopt;
+  if (node->type == 's') {
+    std::string_view s = trim(node->text);
+    if (s == "true" || s == "TRUE" || s == "True" || s == "yes" || s == "YES") return true;
+    if (s == "false" || s == "FALSE" || s == "False" || s == "no" || s == "NO") return false;
+  }
+  if (auto v = numberOf(node)) return *v != 0;
+  return std::nullopt;
+}
+
+int base64Value(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+std::optional<std::vector<uint8_t>> decodeBase64(std::string_view text) {
+  std::vector<uint8_t> out;
+  out.reserve(text.size() / 4 * 3 + 3);
+  uint32_t acc = 0;
+  int bits = 0;
+  size_t digits = 0;
+  bool padding = false;
+  for (unsigned char c : text) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    if (c == '=') {
+      padding = true;
+      continue;
+    }
+    int v = base64Value(c);
+    if (v < 0 || padding) return std::nullopt;
+    acc = (acc << 6) | static_cast<uint32_t>(v);
+    bits += 6;
+    ++digits;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<uint8_t>(acc >> bits));
+      acc &= (1u << bits) - 1;
+    }
+  }
+  if (digits % 4 == 1) return std::nullopt;
+  return out;
+}
+
+std::optional<Image> decodeEmbeddedPicture(const Value& node) {
+  if (node.type != 's' && node.type != 'd') return std::nullopt;
+  auto packed = decodeBase64(node.text);
+  if (!packed) return std::nullopt;
+  static constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  std::optional<std::vector<uint8_t>> png;
+  if (packed->size() >= 8 && std::equal(kPngSignature, kPngSignature + 8, packed->begin()))
+    png = std::move(packed);
+  else
+    png = inflateForWeb(*packed, kMaxEmbeddedTextureBytes);
+  if (!png) return std::nullopt;
+  auto image = decodePng(*png);
+  if (!image || image->empty()) return std::nullopt;
+  return image;
+}
+
+bool isBlendFactor(double v) {
+  return v == 0 || v == 1 || (v >= 0x300 && v <= 0x308 && v == std::floor(v));
+}
+
+}  // namespace
+
+std::optional<ParticleDefinition> parseParticleDefinition(std::span<const uint8_t> bytes) {
+  if (bytes.empty() || bytes.size() > kMaxParticleDefinitionBytes) return std::nullopt;
+  std::optional<Dictionary> dict = readDictionary(bytes);
+  if (!dict) return std::nullopt;
+  auto item = [&](const char* key) -> const Value* {
+    auto it = dict->find(std::string_view(key));
+    return it == dict->end() ? nullptr : &it->second;
+  };
+  auto num = [&](const char* key, float fallback) {
+    auto v = numberOf(item(key));
+    return v ? static_cast<float>(*v) : fallback;
+  };
+
+  ParticleDefinition d;
+  auto maxParticles = numberOf(item("maxParticles"));
+  if (!maxParticles || *maxParticles < 1 || *maxParticles > kMaxParticlesPerSystem)
+    return std::nullopt;
+  d.maxParticles = static_cast<int>(*maxParticles);
+
+  double type = numberOf(item("emitterType")).value_or(0);
+  if (type != 0 && type != 1) return std::nullopt;
+  d.mode = type == 1 ? EmitterMode::Radius : EmitterMode::Gravity;
+
+  d.duration = num("duration", d.duration);
+  if (d.duration < 0) d.duration = -1;
+  d.lifespan = std::max(0.0f, num("particleLifespan", d.lifespan));
+  d.lifespanVariance = num("particleLifespanVariance", 0);
+  d.angle = num("angle", d.angle);
+  d.angleVariance = num("angleVariance", 0);
+
+  auto color = [&](const char* prefix, Color4F fallback) {
+    std::string p(prefix);
+    return Color4F{num((p + "Red").c_str(), fallback.r), num((p + "Green").c_str(), fallback.g),
+                   num((p + "Blue").c_str(), fallback.b), num((p + "Alpha").c_str(), fallback.a)};
+  };
+  d.startColor = color("startColor", d.startColor);
+  d.startColorVariance = color("startColorVariance", d.startColorVariance);
+  d.finishColor = color("finishColor", d.finishColor);
+  d.finishColorVariance = color("finishColorVariance", d.finishColorVariance);
+
+  d.startSize = std::max(0.0f, num("startParticleSize", d.startSize));
+  d.startSizeVariance = num("startParticleSizeVariance", 0);
+  d.finishSize = num("finishParticleSize", -1);
+  if (d.finishSize < 0) d.finishSize = -1;
+  d.finishSizeVariance = num("finishParticleSizeVariance", 0);
+  d.rotationStart = num("rotationStart", 0);
+  d.rotationStartVariance = num("rotationStartVariance", 0);
+  d.rotationEnd = num("rotationEnd", 0);
+  d.rotationEndVariance = num("rotationEndVariance", 0);
+
+  d.sourcePosition = {num("sourcePositionx", 0), num("sourcePositiony", 0)};
+  d.sourcePositionVariance = {num("sourcePositionVariancex", 0), num("sourcePositionVariancey", 0)};
+
+  d.speed = num("speed", 0);
+  d.speedVariance = num("speedVariance", 0);
+  d.gravity = {num("gravityx", 0), num("gravityy", 0)};
+  d.radialAccel = num("radialAcceleration", 0);
+  d.radialAccelVariance = num("radialAccelVariance", 0);
+  d.tangentialAccel = num("tangentialAcceleration", 0);
+  d.tangentialAccelVariance = num("tangentialAccelVariance", 0);
+
+  d.maxRadius = num("maxRadius", 0);
+  d.maxRadiusVariance = num("maxRadiusVariance", 0);
+  d.minRadius = num("minRadius", 0);
+  d.minRadiusVariance = num("minRadiusVariance", 0);
+  d.rotatePerSecond = num("rotatePerSecond", 0);
+  d.rotatePerSecondVariance = num("rotatePerSecondVariance", 0);
+
+  float rate = num("emissionRate", 0);
+  if (rate > 0) {
+    d.emissionRate = rate;
+  } else {
+    d.emissionRate = d.lifespan > 0 ? static_cast<float>(d.maxParticles) / d.lifespan
+                                    : static_cast<float>(d.maxParticles);
+  }
+
+  auto src = numberOf(item("blendFuncSource"));
+  auto dst = numberOf(item("blendFuncDestination"));
+  if (src && isBlendFactor(*src)) d.blend.src = static_cast<uint32_t>(*src);
+  if (dst && isBlendFactor(*dst)) d.blend.dst = static_cast<uint32_t>(*dst);
+
+  if (const Value* name = item("textureFileName"); name && name->type == 's')
+    d.textureFileName = std::string(trim(name->text));
+  if (const Value* data = item("textureImageData")) {
+    bool emptyText = data->type == 's' && trim(data->text).empty();
+    if (!emptyText) {
+      d.textureImage = decodeEmbeddedPicture(*data);
+      if (!d.textureImage) return std::nullopt;
+    }
+  }
+  if (d.textureFileName.empty() && !d.textureImage) return std::nullopt;
+
+  d.autoRemoveOnFinish = boolOf(item("autoRemoveOnFinish")).value_or(false);
+  return d;
+}
+
+}  // namespace eng

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs the browser test against a web build folder (default: build/web); exits 77 (skipped) when
+# the build or chromium is missing. Installs playwright-core from the lockfile when it is not
+# there yet and the rest is.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+build="${1:-$here/../../build/web}"
+if [ ! -f "$build/tattoo-studio.wasm" ]; then
+  echo "SKIPPED: no web build in $build"
+  exit 77
+fi
+if ! command -v chromium >/dev/null 2>&1 && [ -z "${CHROMIUM:-}" ]; then
+  echo "SKIPPED: chromium is not installed"
+  exit 77
+fi
+if [ ! -d "$here/node_modules/playwright-core" ]; then
+  (cd "$here" && npm ci --no-audit --no-fund --loglevel=error)
+fi
+exec node "$here/browser_test.mjs" --build "$build"

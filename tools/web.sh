@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The web version (docs/web.md). Installs what is missing with apt-get (Emscripten, stb; chromium
+# for the test), builds the page into build/web, then:
+#   bash tools/web.sh [serve] [PORT]  serves it on http://127.0.0.1:PORT/ (default 8080)
+#   bash tools/web.sh build           only builds it
+#   bash tools/web.sh test            plays it in headless Chromium (tests/web/browser_test.mjs)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+what="${1:-serve}"
+
+need=(emscripten libstb-dev)
+[ "$what" = test ] && need+=(chromium)
+missing=()
+for p in "${need[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+# Node.js and npm may come from elsewhere than Debian (whose npm conflicts with other nodejs
+# packages): only commands that are missing are installed.
+command -v python3 >/dev/null || missing+=(python3)
+if [ "$what" = test ]; then
+  command -v node >/dev/null || missing+=(nodejs)
+  command -v npm >/dev/null || missing+=(npm)
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+echo "== web: configure and build"
+cmake --preset web >/dev/null
+cmake --build --preset web -j "$(nproc)"
+
+case "$what" in
+  build) ;;
+  test)
+    (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+    node tests/web/browser_test.mjs --build build/web
+    ;;
+  serve)
+    port="${2:-8080}"
+    echo "Tattoo Studio: http://127.0.0.1:$port/  (Ctrl-C stops the server)"
+    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web
+    ;;
+  *)
+    echo "usage: bash tools/web.sh [serve [PORT]|build|test]" >&2
+    exit 2
+    ;;
+esac
