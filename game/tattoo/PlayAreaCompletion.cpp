@@ -50,7 +50,7 @@ void TattooPlayArea::tatooo_completed(float) {
   indicator->runAction(Sequence::create({DelayTime::create(1.9), FadeIn(0.8)}));
 
   // The transfer sheets fly in to the middle of the screen.
-  auto flyIn = [this](Node* n, Vec2 to) {
+  auto flyIn = [](Node* n, Vec2 to) {
     n->runAction(Sequence::create({DelayTime::create(2.3), MoveTo::create(0.8, to)}));
   };
   flyIn(transferPaper, design(337.29f, 323.10f));

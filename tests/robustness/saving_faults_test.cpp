@@ -1,0 +1,195 @@
+// Saving faults: the painted tattoo is saved while the writable folder is missing, read-only,
+// full, or failing its writes. The game must not crash, must keep the picture saved earlier
+// intact, must still run the completion call-back (the clapping), must show no preview of a
+// file that is not there, and must leave no temporary file behind.
+//
+// A read-only folder and a full disk are real where the test may mount (root with the mount
+// capability: a tmpfs, remounted read-only, or filled up). Elsewhere the read-only case uses a
+// folder below a regular file, and the full case an injected write failure; the test says which
+// ran. Writes are made to fail by this binary's own write(2) and fsync(2), which pass every call
+// through unless a test asks them to fail for files in one folder.
+#include <dlfcn.h>
+#include <sys/mount.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "tests/robustness/Robustness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folder whose files fail their writes (with the errno given), or none. Set only while no
+// save is running; the picture saver's thread reads it.
+std::atomic<int> gFailErrno{0};
+std::atomic<bool> gFailFsync{false};
+char gFailFolder[4096];
+
+bool fdIsInFailingFolder(int fd) {
+  if (fd <= 2) return false;
+  char link[64], target[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  ssize_t n = ::readlink(link, target, sizeof target - 1);
+  if (n <= 0) return false;
+  target[n] = '\0';
+  return std::strncmp(target, gFailFolder, std::strlen(gFailFolder)) == 0;
+}
+
+template <class F>
+F realFunction(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" ssize_t write(int fd, const void* data, size_t size) {
+  static auto real = realFunction<ssize_t (*)(int, const void*, size_t)>("write");
+  if (int e = gFailErrno.load(); e && !gFailFsync.load() && fdIsInFailingFolder(fd)) {
+    errno = e;
+    return -1;
+  }
+  return real(fd, data, size);
+}
+
+extern "C" int fsync(int fd) {
+  static auto real = realFunction<int (*)(int)>("fsync");
+  if (int e = gFailErrno.load(); e && gFailFsync.load() && fdIsInFailingFolder(fd)) {
+    errno = e;
+    return -1;
+  }
+  return real(fd);
+}
+
+namespace {
+
+class SavingFaults : public RobustPlayer {
+ protected:
+  void TearDown() override {
+    gFailErrno = 0;
+    gFailFsync = false;
+    driver.reset();
+    if (mounted_) ::umount2(mounted_->c_str(), MNT_DETACH);
+    mounted_.reset();
+    RobustPlayer::TearDown();
+  }
+
+  // A small tmpfs at `at`, or false where this process may not mount.
+  bool mountTmpfs(const fs::path& at, const char* size) {
+    fs::create_directories(at);
+    std::string options = std::string("size=") + size + ",mode=0777";
+    if (::mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) != 0) return false;
+    mounted_ = at.string();
+    return true;
+  }
+
+  // An earlier saved picture, as a finished game would have left it.
+  std::vector<char> plantEarlierPicture(const fs::path& writable) {
+    fs::copy_file(TS_SOURCE_DIR "/assets/particle_star.png", writable / "Image_Save_1.png",
+                  fs::copy_options::overwrite_existing);
+    return bytesOf(writable / "Image_Save_1.png");
+  }
+  static std::vector<char> bytesOf(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  // Design 4 on the back to Done and the second the save takes, with the writable folder given,
+  // then what a child sees: the clapping, no preview; and the trace's failed write.
+  void playAndExpectAFailedSave(const fs::path& writable) {
+    openDesignWith(TS_SOURCE_DIR "/assets", writable.string(), 4, "back");
+    playToTheEnd(3);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(clapped()) << "the completion call-back did not run";
+    EXPECT_TRUE(node("savedPreview").is_null()) << "a preview of a picture that was not saved";
+    std::vector<json> files = trace("file");
+    ASSERT_FALSE(files.empty());
+    EXPECT_EQ(files.back()["ok"], false);
+    EXPECT_EQ(scene(), "Tatoo_Draw_Playarea_four");
+    run("frames 60");  // the game goes on
+    if (fs::is_directory(writable)) {
+      for (const auto& e : fs::directory_iterator(writable)) {
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos)
+            << "left behind: " << e.path();
+      }
+    }
+  }
+
+  std::optional<std::string> mounted_;
+};
+
+TEST_F(SavingFaults, AMissingWritableFolder) {
+  playAndExpectAFailedSave(folder / "never-made");
+  EXPECT_FALSE(fs::exists(folder / "never-made"));
+}
+
+TEST_F(SavingFaults, AReadOnlyWritableFolderKeepsTheEarlierPicture) {
+  const fs::path writable = folder / "readonly";
+  if (mountTmpfs(writable, "1m")) {
+    std::vector<char> earlier = plantEarlierPicture(writable);
+    ASSERT_EQ(::mount(nullptr, writable.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
+    std::printf("saving faults: read-only: a tmpfs remounted read-only\n");
+    playAndExpectAFailedSave(writable);
+    EXPECT_EQ(bytesOf(writable / "Image_Save_1.png"), earlier);
+  } else {
+    // No mounting here (and root writes through any mode bits): a folder below a regular file
+    // cannot be written either.
+    std::ofstream(folder / "a-file") << "not a folder";
+    std::printf("saving faults: read-only: no mount allowed, a folder below a regular file\n");
+    playAndExpectAFailedSave(folder / "a-file" / "pictures");
+  }
+}
+
+TEST_F(SavingFaults, AFullDiskKeepsTheEarlierPicture) {
+  const fs::path writable = folder / "full";
+  std::vector<char> earlier;
+  if (mountTmpfs(writable, "256k")) {
+    earlier = plantEarlierPicture(writable);
+    // Fill every block that is left.
+    std::ofstream filler(writable / "filler", std::ios::binary);
+    std::vector<char> block(4096, 'x');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) filler.flush();
+    std::printf("saving faults: full: a 256 KiB tmpfs, filled up\n");
+  } else {
+    fs::create_directories(writable);
+    earlier = plantEarlierPicture(writable);
+    std::snprintf(gFailFolder, sizeof gFailFolder, "%s/", writable.c_str());
+    gFailErrno = ENOSPC;
+    std::printf("saving faults: full: no mount allowed, writes fail with ENOSPC\n");
+  }
+  playAndExpectAFailedSave(writable);
+  EXPECT_EQ(bytesOf(writable / "Image_Save_1.png"), earlier);
+}
+
+// Faults only an injected failure reaches everywhere: the disk says no at write, or only when
+// the data is forced to storage.
+TEST_F(SavingFaults, FailingWritesAndFlushesKeepTheEarlierPicture) {
+  struct Case {
+    const char* what;
+    int error;
+    bool atFsync;
+  };
+  const Case cases[] = {
+      {"write: no space", ENOSPC, false},
+      {"fsync: input/output error", EIO, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    const fs::path writable = folder / "failing";
+    fs::create_directories(writable);
+    std::vector<char> earlier = plantEarlierPicture(writable);
+    std::snprintf(gFailFolder, sizeof gFailFolder, "%s/", writable.c_str());
+    gFailFsync = c.atFsync;
+    gFailErrno = c.error;
+    playAndExpectAFailedSave(writable);
+    EXPECT_EQ(bytesOf(writable / "Image_Save_1.png"), earlier);
+    gFailErrno = 0;
+    driver.reset();
+  }
+}
+
+}  // namespace
