@@ -1,0 +1,211 @@
+// The program tattoo-studio as a process of its own (build/<preset>/bin/tattoo-studio, next to
+// this benchmark): the cold start, from process start to the first frame drawn, and the peak
+// resident memory over a whole game (a tattoo from the first dot to the saved picture, then the
+// dress-up), replayed as a driver script recorded from an in-process game.
+//
+// CSV: game_process_bench --benchmark_out=FILE --benchmark_out_format=csv (tools/bench.sh).
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "bench/GamePlayer.h"
+
+extern char** environ;
+
+namespace {
+
+std::string programPath() {
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return (self.parent_path() / "tattoo-studio").string();
+}
+
+struct Child {
+  pid_t pid = -1;
+  int in = -1;   // its standard input
+  int out = -1;  // its standard output
+};
+
+Child spawn(const std::vector<std::string>& args) {
+  int toChild[2], fromChild[2];
+  if (pipe(toChild) != 0 || pipe(fromChild) != 0) return {};
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, toChild[0], 0);
+  posix_spawn_file_actions_adddup2(&fa, fromChild[1], 1);
+  posix_spawn_file_actions_addclose(&fa, toChild[1]);
+  posix_spawn_file_actions_addclose(&fa, fromChild[0]);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  Child c;
+  if (posix_spawn(&c.pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) c.pid = -1;
+  posix_spawn_file_actions_destroy(&fa);
+  close(toChild[0]);
+  close(fromChild[1]);
+  c.in = toChild[1];
+  c.out = fromChild[0];
+  return c;
+}
+
+// Reads one line of the child's output (its answer to a command).
+std::string readLine(int fd) {
+  std::string line;
+  char ch;
+  while (read(fd, &ch, 1) == 1 && ch != '\n') line += ch;
+  return line;
+}
+
+// Process start to the answer of the first `frames 1`: the dynamic loading, the EGL context and
+// the renderer, the host entry and launch, and the first frame drawn (--draw-every-frame).
+void BM_ColdStart_Process(benchmark::State& state) {
+  const std::string program = programPath();
+  if (!std::filesystem::exists(program)) {
+    state.SkipWithError(("no program at " + program).c_str());
+    return;
+  }
+  auto folder =
+      std::filesystem::temp_directory_path() / ("ts-bench-start-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  for (auto _ : state) {
+    double w0 = bench::wallNow();
+    Child c = spawn({program, "--headless", "--draw-every-frame", "--writable", folder.string()});
+    if (c.pid < 0) {
+      state.SkipWithError("cannot start the program");
+      break;
+    }
+    const std::string command = "frames 1\n";
+    if (write(c.in, command.data(), command.size()) < 0) state.SkipWithError("cannot write");
+    std::string answer = readLine(c.out);
+    double w1 = bench::wallNow();
+    state.SetIterationTime(w1 - w0);
+    close(c.in);  // end of input: the program ends
+    close(c.out);
+    int status = 0;
+    waitpid(c.pid, &status, 0);
+    if (answer != "ok") {
+      state.SkipWithError(("first frame answered '" + answer + "'").c_str());
+      break;
+    }
+  }
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_ColdStart_Process)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same in this process (no dynamic loading): the driver's start and the first frame.
+// Iterations after the first find Mesa's driver already loaded (the EGL display is kept for the
+// process). Counters: start_ms (driver start: context, renderer, host entry, launch) and
+// first_frame_ms.
+void BM_ColdStart_InProcess(benchmark::State& state) {
+  double start = 0, first = 0;
+  for (auto _ : state) {
+    double w0 = bench::wallNow();
+    std::optional<bench::GamePlayer> p;
+    p.emplace(true, "start");
+    double w1 = bench::wallNow();
+    p->driver().runFrames(1);
+    glFinish();
+    double w2 = bench::wallNow();
+    state.SetIterationTime(w2 - w0);
+    start += w1 - w0;
+    first += w2 - w1;
+    state.PauseTiming();
+    p.reset();
+    state.ResumeTiming();
+  }
+  state.counters["start_ms"] = start * 1e3 / static_cast<double>(state.iterations());
+  state.counters["first_frame_ms"] = first * 1e3 / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ColdStart_InProcess)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A whole game: launch, design 5 on the back traced, transferred, coloured and saved, the popup's
+// yes, then the dress-up with two items of every category. Played once in process (recording
+// its commands and the largest texture cache), then replayed as a script by the program, whose
+// peak resident set size (ru_maxrss) is the figure. Time: the replay's wall time.
+void BM_WholeGame_Memory(benchmark::State& state) {
+  const std::string program = programPath();
+  std::vector<std::string> script;
+  size_t textureBytes = 0, textureCount = 0;
+  try {
+    bench::GamePlayer p(true, "whole");
+    p.toDesign(5);
+    p.traceAll();
+    p.transfer();
+    p.paintAll(18);
+    p.finish();
+    p.leaveToChoice();
+    p.tapNode("viewButtons[1]");
+    p.frame();
+    p.expectScene("girl_DRessup");
+    p.dressUp();
+    script = p.script();
+    textureBytes = p.peakTextureBytes;
+    textureCount = p.peakTextureCount;
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  auto folder =
+      std::filesystem::temp_directory_path() / ("ts-bench-whole-" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const auto scriptFile = folder / "whole_game.script";
+  {
+    std::ofstream f(scriptFile);
+    for (const std::string& line : script) f << line << '\n';
+    f << "dump " << (folder / "end.json").string() << '\n';
+  }
+  // TS_BENCH_KEEP_SCRIPT=FILE keeps a copy, to replay by hand (/usr/bin/time -v, perf).
+  if (const char* keep = std::getenv("TS_BENCH_KEEP_SCRIPT"); keep && *keep)
+    std::filesystem::copy_file(scriptFile, keep, std::filesystem::copy_options::overwrite_existing);
+  long maxRssKb = 0;
+  for (auto _ : state) {
+    double w0 = bench::wallNow();
+    Child c = spawn({program, "--headless", "--draw-every-frame", "--seed", "1", "--script",
+                     scriptFile.string(), "--writable", folder.string()});
+    if (c.pid < 0) {
+      state.SkipWithError("cannot start the program");
+      break;
+    }
+    close(c.in);
+    // Drain the answers so the child never blocks on a full pipe; an error fails the figure.
+    bool failed = false;
+    for (std::string line;;) {
+      char buf[4096];
+      ssize_t n = read(c.out, buf, sizeof buf);
+      if (n <= 0) break;
+      line.append(buf, static_cast<size_t>(n));
+      failed |= line.find("error") != std::string::npos;
+      line.erase(0, line.rfind('\n') == std::string::npos ? 0 : line.rfind('\n') + 1);
+    }
+    close(c.out);
+    int status = 0;
+    rusage usage{};
+    wait4(c.pid, &status, 0, &usage);
+    state.SetIterationTime(bench::wallNow() - w0);
+    maxRssKb = std::max(maxRssKb, usage.ru_maxrss);
+    std::ifstream end(folder / "end.json");
+    std::stringstream text;
+    text << end.rdbuf();
+    const std::string json = text.str();
+    if (failed || status != 0 || json.find("\"scene\":\"girl_DRessup\"") == std::string::npos ||
+        !std::filesystem::exists(folder / "Image_Save_1.png")) {
+      state.SkipWithError("the replayed game did not end in the dress-up with the picture saved");
+      break;
+    }
+  }
+  state.counters["peak_rss_mb"] = static_cast<double>(maxRssKb) / 1024.0;
+  state.counters["peak_texture_mb"] = static_cast<double>(textureBytes) / (1024.0 * 1024.0);
+  state.counters["textures_at_peak"] = static_cast<double>(textureCount);
+  state.counters["script_lines"] = static_cast<double>(script.size());
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_WholeGame_Memory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

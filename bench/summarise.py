@@ -1,0 +1,195 @@
+#!/usr/bin/env python3
+"""Summarises a run of bench/run.sh: reads the Google Benchmark JSON files in a folder, writes
+results.csv there (one row per run and repetition, every counter a column; Google Benchmark's own
+CSV writer in Debian 12 refuses programs whose benchmarks have different counters), and prints
+the figures of docs/performance.md against their targets. Medians over the repetitions.
+
+    bench/summarise.py FOLDER
+"""
+import csv
+import json
+import math
+import statistics
+import sys
+from collections import defaultdict
+from pathlib import Path
+
+FRAME_BUDGET_MS = 1000.0 / 60
+SCREENS = ["title", "book page turn", "tracing", "rubbing", "colouring", "dress-up flight"]
+SCENES = ["title", "activity choice", "book", "play area", "dress-up"]
+BASE = ["program", "name", "run_name", "repetition_index", "iterations", "real_time", "cpu_time",
+        "time_unit", "label", "error_message"]
+SKIP = {"family_index", "per_family_instance_index", "run_type", "repetitions", "threads",
+        "aggregate_name", "aggregate_unit", "error_occurred"}
+
+
+def load(folder):
+    rows = []
+    for f in sorted(Path(folder).glob("*.json")):
+        data = json.loads(f.read_text())
+        for b in data.get("benchmarks", []):
+            if b.get("run_type", "iteration") != "iteration":
+                continue
+            b = dict(b)
+            b["program"] = f.stem
+            rows.append(b)
+    return rows
+
+
+def write_csv(folder, rows):
+    extra = sorted({k for r in rows for k in r} - set(BASE) - SKIP)
+    with open(Path(folder) / "results.csv", "w", newline="") as out:
+        w = csv.DictWriter(out, fieldnames=BASE + extra, extrasaction="ignore")
+        w.writeheader()
+        for r in rows:
+            w.writerow(r)
+
+
+def medians(rows):
+    """run_name -> field -> median over repetitions."""
+    grouped = defaultdict(list)
+    for r in rows:
+        if not r.get("error_occurred"):
+            grouped[r["run_name"]].append(r)
+    out = {}
+    for name, rs in grouped.items():
+        fields = {}
+        for k in rs[0]:
+            vals = [r[k] for r in rs if isinstance(r.get(k), (int, float))]
+            if vals and len(vals) == len(rs):
+                fields[k] = statistics.median(vals)
+        fields["label"] = rs[0].get("label", "")
+        out[name] = fields
+    return out
+
+
+def find(m, prefix):
+    for name, f in m.items():
+        if name.startswith(prefix):
+            return f
+    return None
+
+
+def verdict(ok):
+    return "met" if ok else "NOT met"
+
+
+def largest_within(points, budget):
+    """The largest N whose time is within budget, interpolating linearly between measured N."""
+    points = sorted(points)
+    best = None
+    for (n0, t0), (n1, t1) in zip(points, points[1:]):
+        if t0 <= budget < t1:
+            return n0 + (n1 - n0) * (budget - t0) / (t1 - t0)
+    if points and points[-1][1] <= budget:
+        return float(points[-1][0])  # at least the largest measured
+    if points and points[0][1] > budget:
+        return 0.0
+    return best
+
+
+def main():
+    folder = sys.argv[1] if len(sys.argv) > 1 else "."
+    rows = load(folder)
+    if not rows:
+        sys.exit(f"no benchmark JSON in {folder}")
+    write_csv(folder, rows)
+    m = medians(rows)
+    print(f"results: {Path(folder) / 'results.csv'}\n")
+
+    print("Busiest frame of each screen (game-thread CPU, ms; target < 1 ms)")
+    print(f"{'screen':18} {'busiest':>8} {'uploads':>7} {'no-upload':>9} {'p95':>7} {'median':>7}"
+          f" {'wall':>7} {'calls':>6} {'no-draw':>8}  target")
+    for i, s in enumerate(SCREENS):
+        d = find(m, f"BM_GameFrame/screen:{i}/draw:1/")
+        n = find(m, f"BM_GameFrame/screen:{i}/draw:0/")
+        if not d:
+            continue
+        nb = f"{n['busiest_cpu_ms']:.3f}" if n else "-"
+        print(f"{s:18} {d['busiest_cpu_ms']:8.3f} {d['busiest_uploads']:7.0f}"
+              f" {d['busiest_no_upload_cpu_ms']:9.3f} {d['p95_cpu_ms']:7.3f}"
+              f" {d['median_cpu_ms']:7.3f} {d['busiest_wall_ms']:7.2f} {d['draw_calls']:6.0f}"
+              f" {nb:>8}  {verdict(d['busiest_cpu_ms'] < 1)}")
+    print("  busiest: the busiest frame; uploads: textures it uploaded (first use); no-upload: the"
+          " busiest frame\n  that uploaded none; wall: the busiest frame to glFinish; no-draw:"
+          " busiest frame with the window not drawn")
+
+    print("\nOne touch move (game-thread CPU, us)")
+    for i, s in [(2, "tracing"), (3, "rubbing")]:
+        t = find(m, f"BM_TouchMove/screen:{i}/")
+        if t:
+            print(f"  {s:10} mean {t['mean_cpu_us']:.1f}  median {t['median_cpu_us']:.1f}"
+                  f"  busiest {t['busiest_cpu_us']:.1f}")
+
+    s = find(m, "BM_SavePicture")
+    if s:
+        print(f"\nSaving the picture: game thread {s['busiest_cpu_ms']:.2f} ms CPU in its frame"
+              f" ({s['busiest_wall_ms']:.2f} ms wall); worker {s['save_worker_wall_ms']:.2f} ms"
+              " wall (encode, write, fsync)")
+
+    print("\nScene set-up, make the scene and its first frame (wall ms; warm < 5, cold < 100)")
+    for i, sc in enumerate(SCENES):
+        w = find(m, f"BM_SceneSetup/scene:{i}/cold:0/")
+        c = find(m, f"BM_SceneSetup/scene:{i}/cold:1/")
+        if not (w and c):
+            continue
+        print(f"  {sc:16} warm {w['real_time']:7.2f} ({verdict(w['real_time'] < 5)})"
+              f"   cold {c['real_time']:7.2f} ({verdict(c['real_time'] < 100)})"
+              f"   cold CPU {c['cpu_ms']:.2f}, {c['textures']:.0f} textures,"
+              f" {c['texture_mb']:.1f} MB")
+
+    c = find(m, "BM_ColdStart_Process")
+    if c:
+        print(f"\nCold start, process start to first frame: {c['real_time']:.1f} ms"
+              f" (target < 300: {verdict(c['real_time'] < 300)})")
+    c = find(m, "BM_ColdStart_InProcess")
+    if c:
+        print(f"  in process: driver start {c['start_ms']:.1f} ms + first frame"
+              f" {c['first_frame_ms']:.1f} ms")
+    g = find(m, "BM_WholeGame_Memory")
+    if g:
+        print(f"\nWhole game: peak resident {g['peak_rss_mb']:.1f} MB (target < 150:"
+              f" {verdict(g['peak_rss_mb'] < 150)}); texture cache at its largest"
+              f" {g['peak_texture_mb']:.1f} MB in {g['textures_at_peak']:.0f} textures")
+
+    sides = {"ours": "BM_Sprites_Ours", "SFML sprites": "BM_Sprites_Sfml/",
+             "SFML vertex array": "BM_Sprites_SfmlBatched"}
+    table = {}
+    for side, prefix in sides.items():
+        for name, f in m.items():
+            if name.startswith(prefix + ("" if prefix.endswith("/") else "/")):
+                table.setdefault(side, {})[int(f["sprites"])] = f
+    if table:
+        print("\nSprites into a 1024 x 768 target, frame wall time with glFinish (ms), CPU in ()")
+        ns = sorted({n for side in table.values() for n in side})
+        print(f"{'N':>8} " + " ".join(f"{s:>22}" for s in table))
+        for n in ns:
+            cells = []
+            for side in table.values():
+                f = side.get(n)
+                cells.append(f"{f['real_time']:9.2f} ({f['cpu_ms']:7.2f})" if f else " " * 19)
+            print(f"{n:8d} " + " ".join(f"{c:>22}" for c in cells))
+        ours = table.get("ours", {})
+        for side in [s for s in table if s != "ours"]:
+            peer = table[side]
+            for n in (1000, 10000):
+                if n in ours and n in peer:
+                    print(f"  ratio {side} / ours at N = {n}: "
+                          f"{peer[n]['real_time'] / ours[n]['real_time']:.2f} (wall), "
+                          f"{peer[n]['cpu_ms'] / ours[n]['cpu_ms']:.2f} (CPU)")
+        print(f"  largest N within a 60 Hz frame ({FRAME_BUDGET_MS:.2f} ms):")
+        limits = {}
+        for side, points in table.items():
+            wall = largest_within([(n, f["real_time"]) for n, f in points.items()],
+                                  FRAME_BUDGET_MS)
+            cpu = largest_within([(n, f["cpu_ms"]) for n, f in points.items()], FRAME_BUDGET_MS)
+            limits[side] = (wall, cpu)
+            print(f"    {side:18} wall {wall:9.0f}   calling thread's CPU only {cpu:9.0f}")
+        if "ours" in limits and "SFML sprites" in limits and limits["SFML sprites"][0]:
+            r = limits["ours"][0] / limits["SFML sprites"][0]
+            print(f"  ours / SFML sprites count within the frame: {r:.2f}"
+                  f" (target >= 5: {verdict(r >= 5)})")
+
+
+if __name__ == "__main__":
+    main()
