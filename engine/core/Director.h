@@ -21,6 +21,7 @@
 namespace eng {
 
 class GLView;
+class Node;
 class Scene;
 class TextureCache;
 class RenderContext;
@@ -90,6 +91,7 @@ class Director {
   ~Director() = delete;  // lives for the process, so nodes destroyed late can still reach it
   void applyPendingScene();
   void releaseScenes();
+  void prepareTextures(const Node* node);
   void report(DirectorOp op) {
     if (opObserver_) opObserver_(op);
   }

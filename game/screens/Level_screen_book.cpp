@@ -3,6 +3,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
 #include "game/ads/Promolux.h"
@@ -91,6 +92,10 @@ bool Level_screen_book::init() {
     lockMarker->setOpacity(0);
     lockMarker->setPosition(200000, 200000);
   }
+
+  // The blank back every turned page shows: decoded now rather than in the middle of the first
+  // page's swing.
+  Director::shared().getTextureCache().addImage("Book_Page.png");
 
   listenForTouchesAndKeys();
   bookState = 1;

@@ -90,8 +90,12 @@ TEST_F(Soak, ManyWholeGamesAndDressUpChoicesInOneProcess) {
 
   // Within 5 % of the first game (plus a little GL-driver slack on the small dev process), and
   // the heap in use after a game comes back to the same bytes.
+#ifndef TS_ROBUSTNESS_SANITIZED
+  // AddressSanitizer keeps freed memory in quarantine (up to 256 MiB), so resident memory says
+  // nothing there; its live heap, checked below, does.
   EXPECT_LE(mib(last.resident), mib(first.resident) * 1.05 + 2) << "resident memory grows";
   EXPECT_LE(mib(afterDressUp.resident), mib(first.resident) * 1.05 + 2);
+#endif
   EXPECT_LE(mib(last.live), mib(first.live) + 0.5) << "the heap in use grows";
   EXPECT_LE(mib(afterDressUp.live), mib(first.live) + 0.5);
 }
