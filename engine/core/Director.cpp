@@ -5,7 +5,6 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/Sprite.h"
 
 namespace eng {
 
@@ -96,7 +95,6 @@ void Director::applyPendingScene() {
   running_ = next;
   dispatcher_.setSceneRoot(running_);
   running_->onEnter();
-  if (render_) prepareTextures(running_);
   if (sceneObserver_) sceneObserver_(running_);
 }
 
@@ -127,12 +125,6 @@ void Director::releaseScenes() {
   }
   dispatcher_.setSceneRoot(nullptr);
   AutoreleasePool::instance().drain();
-}
-
-void Director::prepareTextures(const Node* node) {
-  if (auto* sprite = dynamic_cast<const Sprite*>(node); sprite && sprite->getTexture())
-    render_->prepareTexture(sprite->getTexture());
-  for (const Node* child : node->getChildren()) prepareTextures(child);
 }
 
 void Director::drawScene() {

@@ -21,7 +21,6 @@
 namespace eng {
 
 class GLView;
-class Node;
 class Scene;
 class TextureCache;
 class RenderContext;
@@ -91,7 +90,6 @@ class Director {
   ~Director() = delete;  // lives for the process, so nodes destroyed late can still reach it
   void applyPendingScene();
   void releaseScenes();
-  void prepareTextures(const Node* node);
   void report(DirectorOp op) {
     if (opObserver_) opObserver_(op);
   }

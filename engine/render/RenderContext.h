@@ -76,10 +76,6 @@ class RenderContext {
   // Number of draw calls issued in the last finished frame (for benchmarks and tests).
   virtual size_t drawCallsLastFrame() const = 0;
 
-  // Readies a texture ahead of its first draw (the director calls it for the sprites of a scene
-  // that starts running), so a new screen's pictures do not all reach the GPU in the middle of
-  // its first animations. Drawing works without it.
-  virtual void prepareTexture(const Texture2D* /*texture*/) {}
 
   // ---- Offscreen targets ------------------------------------------------------------------
   // A context without them (these defaults) makes none, and a caller then draws nothing.

@@ -69,10 +69,6 @@ class GlesRenderer final : public RenderContext {
   // off for the frames nobody sees: their window draws cost no GL work, and the window keeps the
   // last picture drawn. Render targets draw as always. On by default.
   void setWindowDrawing(bool on) { windowDrawing_ = on; }
-  // Uploads now, unless the window is not being drawn (nobody would see it).
-  void prepareTexture(const Texture2D* texture) override {
-    if (windowDrawing_ && texture) textureFor(texture);
-  }
   bool isWindowDrawing() const { return windowDrawing_; }
   int frameWidth() const { return config_.frameWidth; }
   int frameHeight() const { return config_.frameHeight; }
