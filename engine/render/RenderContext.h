@@ -76,7 +76,6 @@ class RenderContext {
   // Number of draw calls issued in the last finished frame (for benchmarks and tests).
   virtual size_t drawCallsLastFrame() const = 0;
 
-
   // ---- Offscreen targets ------------------------------------------------------------------
   // A context without them (these defaults) makes none, and a caller then draws nothing.
 
