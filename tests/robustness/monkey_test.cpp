@@ -123,9 +123,9 @@ const Segment kSegments[] = {
     {Entry::PlayStart, 6, "leg", "design 6 on the leg"},
 };
 
-// CI's event count: at least 200,000 in the Debug build; the sanitizers' build runs fewer in the
-// same time (docs/robustness.md has the measurements).
-constexpr long long kDefaultEvents = robustness::kSanitized ? 50000 : 210000;
+// CI's event count: at least 200,000, in the Debug build and under the sanitizers alike
+// (docs/robustness.md has the measurements).
+constexpr long long kDefaultEvents = 210000;
 
 class Monkey : public RobustPlayer {
  protected:

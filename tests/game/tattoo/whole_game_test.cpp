@@ -37,8 +37,15 @@ class WholeGame : public TattooPlayer {};
 TEST_F(WholeGame, EveryDesignOnEveryBodyAreaToTheSavedPicture) {
   const int partCounts[] = {7, 4, 5, 3, 18, 5};
   std::vector<GameCase> cases;
-  for (const char* area : {"back", "hand", "leg"})
+  const char* areas[] = {"back", "hand", "leg"};
+#ifdef TS_SANITIZED
+  // Under the sanitizers (about five times slower) every design once, the body areas in turn;
+  // the Debug build plays all eighteen.
+  for (int d = 1; d <= 6; ++d) cases.push_back({d, areas[(d - 1) % 3], partCounts[d - 1]});
+#else
+  for (const char* area : areas)
     for (int d = 1; d <= 6; ++d) cases.push_back({d, area, partCounts[d - 1]});
+#endif
 
   for (const GameCase& c : cases) {
     SCOPED_TRACE(caseName(c));
