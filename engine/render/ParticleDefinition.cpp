@@ -1,4 +1,5 @@
 #include "engine/render/ParticleDefinition.h"
+#include "engine/render/ParticleFields.h"
 
 #include <plist/plist.h>
 #include <zlib.h>
@@ -186,12 +187,6 @@ std::optional<Image> decodeEmbeddedPicture(plist_t node) {
   return image;
 }
 
-// The blend factors GLES 2 accepts (GL_ZERO, GL_ONE, GL_SRC_COLOR .. GL_SRC_ALPHA_SATURATE);
-// anything else would make the renderer's glBlendFunc fail.
-bool isBlendFactor(double v) {
-  return v == 0 || v == 1 || (v >= 0x300 && v <= 0x308 && v == std::floor(v));
-}
-
 }  // namespace
 
 std::optional<ParticleDefinition> parseParticleDefinition(std::span<const uint8_t> bytes) {
@@ -204,79 +199,10 @@ std::optional<ParticleDefinition> parseParticleDefinition(std::span<const uint8_
   if (!root || plist_get_node_type(root.get()) != PLIST_DICT) return std::nullopt;
   plist_t dict = root.get();
   auto item = [dict](const char* key) { return plist_dict_get_item(dict, key); };
-  auto num = [&](const char* key, float fallback) {
-    auto v = numberOf(item(key));
-    return v ? static_cast<float>(*v) : fallback;
-  };
 
   ParticleDefinition d;
-  auto maxParticles = numberOf(item("maxParticles"));
-  if (!maxParticles || *maxParticles < 1 || *maxParticles > kMaxParticlesPerSystem)
+  if (!particle_fields::readNumbers(d, [&](const char* key) { return numberOf(item(key)); }))
     return std::nullopt;
-  d.maxParticles = static_cast<int>(*maxParticles);
-
-  double type = numberOf(item("emitterType")).value_or(0);
-  if (type != 0 && type != 1) return std::nullopt;
-  d.mode = type == 1 ? EmitterMode::Radius : EmitterMode::Gravity;
-
-  d.duration = num("duration", d.duration);
-  if (d.duration < 0) d.duration = -1;
-  d.lifespan = std::max(0.0f, num("particleLifespan", d.lifespan));
-  d.lifespanVariance = num("particleLifespanVariance", 0);
-  d.angle = num("angle", d.angle);
-  d.angleVariance = num("angleVariance", 0);
-
-  auto color = [&](const char* prefix, Color4F fallback) {
-    std::string p(prefix);
-    return Color4F{num((p + "Red").c_str(), fallback.r), num((p + "Green").c_str(), fallback.g),
-                   num((p + "Blue").c_str(), fallback.b), num((p + "Alpha").c_str(), fallback.a)};
-  };
-  d.startColor = color("startColor", d.startColor);
-  d.startColorVariance = color("startColorVariance", d.startColorVariance);
-  d.finishColor = color("finishColor", d.finishColor);
-  d.finishColorVariance = color("finishColorVariance", d.finishColorVariance);
-
-  d.startSize = std::max(0.0f, num("startParticleSize", d.startSize));
-  d.startSizeVariance = num("startParticleSizeVariance", 0);
-  d.finishSize = num("finishParticleSize", -1);
-  if (d.finishSize < 0) d.finishSize = -1;
-  d.finishSizeVariance = num("finishParticleSizeVariance", 0);
-  d.rotationStart = num("rotationStart", 0);
-  d.rotationStartVariance = num("rotationStartVariance", 0);
-  d.rotationEnd = num("rotationEnd", 0);
-  d.rotationEndVariance = num("rotationEndVariance", 0);
-
-  d.sourcePosition = {num("sourcePositionx", 0), num("sourcePositiony", 0)};
-  d.sourcePositionVariance = {num("sourcePositionVariancex", 0), num("sourcePositionVariancey", 0)};
-
-  d.speed = num("speed", 0);
-  d.speedVariance = num("speedVariance", 0);
-  d.gravity = {num("gravityx", 0), num("gravityy", 0)};
-  d.radialAccel = num("radialAcceleration", 0);
-  d.radialAccelVariance = num("radialAccelVariance", 0);
-  d.tangentialAccel = num("tangentialAcceleration", 0);
-  d.tangentialAccelVariance = num("tangentialAccelVariance", 0);
-
-  d.maxRadius = num("maxRadius", 0);
-  d.maxRadiusVariance = num("maxRadiusVariance", 0);
-  d.minRadius = num("minRadius", 0);
-  d.minRadiusVariance = num("minRadiusVariance", 0);
-  d.rotatePerSecond = num("rotatePerSecond", 0);
-  d.rotatePerSecondVariance = num("rotatePerSecondVariance", 0);
-
-  float rate = num("emissionRate", 0);
-  if (rate > 0) {
-    d.emissionRate = rate;
-  } else {
-    // Editors that omit the rate mean "keep the system full": one lifespan empties it.
-    d.emissionRate = d.lifespan > 0 ? static_cast<float>(d.maxParticles) / d.lifespan
-                                    : static_cast<float>(d.maxParticles);
-  }
-
-  auto src = numberOf(item("blendFuncSource"));
-  auto dst = numberOf(item("blendFuncDestination"));
-  if (src && isBlendFactor(*src)) d.blend.src = static_cast<uint32_t>(*src);
-  if (dst && isBlendFactor(*dst)) d.blend.dst = static_cast<uint32_t>(*dst);
 
   d.textureFileName = stringOf(item("textureFileName")).value_or("");
   if (plist_t data = item("textureImageData")) {

@@ -1,0 +1,20 @@
+// What both readers of particle definitions (libplist natively, the browser's XML parser on the
+// web) share: the numeric keys of the format and what each means for the definition.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "engine/render/ParticleDefinition.h"
+
+namespace eng::particle_fields {
+
+// The number under a key, or nothing when the key is missing or not a number.
+using NumberLookup = std::function<std::optional<double>(const char* key)>;
+
+// Fills every numeric field of d (sizes, colours, speeds, emission, blend) from the keys, with
+// the format's defaults for missing ones. False when maxParticles or emitterType make the
+// definition unusable.
+bool readNumbers(ParticleDefinition& d, const NumberLookup& number);
+
+}  // namespace eng::particle_fields
