@@ -1,9 +1,5 @@
 #include "engine/render/Image.h"
 
-#include <zlib.h>
-
-#include <cstring>
-
 #include "engine/render/PngCodecs.h"
 
 namespace eng {
@@ -22,81 +18,4 @@ std::optional<std::vector<uint8_t>> encodePng(const Image& image, PngEncodeOptio
   return encodePngWithLibpng(image, options);
 }
 
-namespace {
-
-constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-uint32_t readBigEndian32(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
-
-bool validDepthForColourType(int colourType, int bitDepth) {
-  switch (colourType) {
-    case 0:  // grey
-      return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8 || bitDepth == 16;
-    case 3:  // palette
-      return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8;
-    case 2:  // RGB
-    case 4:  // grey + alpha
-    case 6:  // RGBA
-      return bitDepth == 8 || bitDepth == 16;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
-bool readPngSize(std::span<const uint8_t> data, int& width, int& height) {
-  // Signature, then the IHDR chunk: length (4), type (4), 13 bytes of fields, CRC (4).
-  constexpr size_t kHeaderEnd = 8 + 4 + 4 + 13 + 4;
-  if (data.size() < kHeaderEnd) return false;
-  const uint8_t* p = data.data();
-  if (std::memcmp(p, kSignature, sizeof kSignature) != 0) return false;
-  if (readBigEndian32(p + 8) != 13 || std::memcmp(p + 12, "IHDR", 4) != 0) return false;
-  const uint8_t* fields = p + 16;
-  const uLong crc = crc32(crc32(0L, Z_NULL, 0), p + 12, 4 + 13);
-  if (crc != readBigEndian32(p + 29)) return false;
-
-  const uint32_t w = readBigEndian32(fields);
-  const uint32_t h = readBigEndian32(fields + 4);
-  const int bitDepth = fields[8];
-  const int colourType = fields[9];
-  if (w == 0 || h == 0 || w > uint32_t{kMaxPngDimension} || h > uint32_t{kMaxPngDimension})
-    return false;
-  if (!validDepthForColourType(colourType, bitDepth)) return false;
-  // Compression and filter methods have one defined value each; interlace has two.
-  if (fields[10] != 0 || fields[11] != 0 || fields[12] > 1) return false;
-  width = static_cast<int>(w);
-  height = static_cast<int>(h);
-  return true;
-}
-
-namespace png_detail {
-
-bool plausibleImage(uint32_t width, uint32_t height, int bitDepth, int channels, size_t fileSize) {
-  if (width == 0 || height == 0) return false;
-  if (width > uint32_t{kMaxPngDimension} || height > uint32_t{kMaxPngDimension}) return false;
-  if (bitDepth <= 0 || channels <= 0) return false;
-  // Non-interlaced filtered data is the least an image of this header can take (interlacing only
-  // adds filter bytes). All products fit in 64 bits under the dimension cap.
-  const uint64_t bitsPerRow = uint64_t{width} * static_cast<uint64_t>(bitDepth * channels);
-  const uint64_t filteredBytes = uint64_t{height} * ((bitsPerRow + 7) / 8 + 1);
-  // zlib's best case is 258 bytes per 2-bit code, ~1032:1; the slack covers stream overhead.
-  constexpr uint64_t kMaxDeflateRatio = 1032;
-  constexpr uint64_t kSlack = 1024;
-  return filteredBytes <= uint64_t{fileSize} * kMaxDeflateRatio + kSlack;
-}
-
-bool encodable(const Image& image, const PngEncodeOptions& options) {
-  if (image.width <= 0 || image.height <= 0) return false;
-  if (image.width > kMaxPngDimension || image.height > kMaxPngDimension) return false;
-  const size_t expected = size_t(image.width) * size_t(image.height) * 4;
-  if (image.pixels.size() != expected) return false;
-  if (options.compressionLevel < 0 || options.compressionLevel > 9) return false;
-  if ((options.filter & ~kPngFilterAll) != 0) return false;
-  return true;
-}
-
-}  // namespace png_detail
 }  // namespace eng

@@ -37,5 +37,8 @@ bool plausibleImage(uint32_t width, uint32_t height, int bitDepth, int channels,
 // Checks an image handed to an encoder and the options; true when both are usable.
 bool encodable(const Image& image, const PngEncodeOptions& options);
 
+// The CRC-32 of PNG chunks and gzip members (reflected polynomial 0xEDB88320).
+uint32_t crc32(const uint8_t* data, size_t size);
+
 }  // namespace png_detail
 }  // namespace eng
