@@ -91,45 +91,6 @@ std::optional<std::string> stringOf(plist_t node) {
   return std::string(trim(std::string_view(p, len)));
 }
 
-int base64Value(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
-// Standard base64; editors wrap long lines, so white space is skipped. Padding is optional but
-// nothing may follow it.
-std::optional<std::vector<uint8_t>> decodeBase64(std::string_view text) {
-  std::vector<uint8_t> out;
-  out.reserve(text.size() / 4 * 3 + 3);
-  uint32_t acc = 0;
-  int bits = 0;
-  size_t digits = 0;
-  bool padding = false;
-  for (unsigned char c : text) {
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-    if (c == '=') {
-      padding = true;
-      continue;
-    }
-    int v = base64Value(c);
-    if (v < 0 || padding) return std::nullopt;
-    acc = (acc << 6) | static_cast<uint32_t>(v);
-    bits += 6;
-    ++digits;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<uint8_t>(acc >> bits));
-      acc &= (1u << bits) - 1;
-    }
-  }
-  if (digits % 4 == 1) return std::nullopt;  // a lone digit cannot carry a whole byte
-  return out;
-}
-
 // Inflates gzip or zlib data (the header tells which), refusing output above `limit` bytes and
 // streams that are cut short.
 std::optional<std::vector<uint8_t>> inflateBounded(std::span<const uint8_t> in, size_t limit) {
@@ -162,7 +123,7 @@ std::optional<Image> decodeEmbeddedPicture(plist_t node) {
     uint64_t len = 0;
     const char* p = plist_get_string_ptr(node, &len);
     if (!p) return std::nullopt;
-    auto bytes = decodeBase64(std::string_view(p, len));
+    auto bytes = particle_fields::decodeBase64(std::string_view(p, len));
     if (!bytes) return std::nullopt;
     packed = std::move(*bytes);
   } else if (plist_get_node_type(node) == PLIST_DATA) {

@@ -174,46 +174,9 @@ std::optional<bool> boolOf(const Value* node) {
   return std::nullopt;
 }
 
-int base64Value(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
-std::optional<std::vector<uint8_t>> decodeBase64(std::string_view text) {
-  std::vector<uint8_t> out;
-  out.reserve(text.size() / 4 * 3 + 3);
-  uint32_t acc = 0;
-  int bits = 0;
-  size_t digits = 0;
-  bool padding = false;
-  for (unsigned char c : text) {
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-    if (c == '=') {
-      padding = true;
-      continue;
-    }
-    int v = base64Value(c);
-    if (v < 0 || padding) return std::nullopt;
-    acc = (acc << 6) | static_cast<uint32_t>(v);
-    bits += 6;
-    ++digits;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<uint8_t>(acc >> bits));
-      acc &= (1u << bits) - 1;
-    }
-  }
-  if (digits % 4 == 1) return std::nullopt;
-  return out;
-}
-
 std::optional<Image> decodeEmbeddedPicture(const Value& node) {
   if (node.type != 's' && node.type != 'd') return std::nullopt;
-  auto packed = decodeBase64(node.text);
+  auto packed = particle_fields::decodeBase64(node.text);
   if (!packed) return std::nullopt;
   static constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   std::optional<std::vector<uint8_t>> png;

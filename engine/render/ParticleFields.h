@@ -2,8 +2,11 @@
 // web) share: the numeric keys of the format and what each means for the definition.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "engine/render/ParticleDefinition.h"
 
@@ -16,5 +19,9 @@ using NumberLookup = std::function<std::optional<double>(const char* key)>;
 // the format's defaults for missing ones. False when maxParticles or emitterType make the
 // definition unusable.
 bool readNumbers(ParticleDefinition& d, const NumberLookup& number);
+
+// Standard base64, as editors embed texture data; white space (their line wrapping) is skipped,
+// padding is optional but nothing may follow it. Nothing for anything else.
+std::optional<std::vector<uint8_t>> decodeBase64(std::string_view text);
 
 }  // namespace eng::particle_fields

@@ -308,15 +308,20 @@ void girl_DRessup::categoryPress(int k) {
   showPage(static_cast<WardrobeCategory>(k), 0);
 }
 
-void girl_DRessup::nextPress() {
+// What both page arrows do first: lock the panel for a while, pulse the pressed arrow, sound.
+void girl_DRessup::beginPageTurn(Sprite* pressedArrow) {
   navLock = 1;
   nextButton->stopAllActions();
   previousButton->stopAllActions();
-  arrowPulse(nextButton, meanScale());
+  arrowPulse(pressedArrow, meanScale());
   AudioEngine::shared().stopAllEffects();
   playEffectOnce("change2_2.mp3");
   scheduleOnce([this](float dt) { panel_touch_on(dt); }, kNavLockSeconds, kNavScheduleKey);
   for (Sprite* m : lockMarkers) markerReset(m);
+}
+
+void girl_DRessup::nextPress() {
+  beginPageTurn(nextButton);
   if (!isWardrobeCategory(category)) return;
   const auto c = static_cast<WardrobeCategory>(category);
   const WardrobeCategoryInfo& info = wardrobeOf(c);
@@ -331,14 +336,7 @@ void girl_DRessup::nextPress() {
 }
 
 void girl_DRessup::previousPress() {
-  navLock = 1;
-  nextButton->stopAllActions();
-  previousButton->stopAllActions();
-  arrowPulse(previousButton, meanScale());
-  AudioEngine::shared().stopAllEffects();
-  playEffectOnce("change2_2.mp3");
-  scheduleOnce([this](float dt) { panel_touch_on(dt); }, kNavLockSeconds, kNavScheduleKey);
-  for (Sprite* m : lockMarkers) markerReset(m);
+  beginPageTurn(previousButton);
   if (!isWardrobeCategory(category)) return;
   const auto c = static_cast<WardrobeCategory>(category);
   const WardrobeCategoryInfo& info = wardrobeOf(c);

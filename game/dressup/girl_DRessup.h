@@ -41,6 +41,7 @@ class girl_DRessup : public GameScreen {
 
  private:
   void categoryPress(int k);
+  void beginPageTurn(eng::Sprite* pressedArrow);
   void nextPress();
   void previousPress();
   void showPage(WardrobeCategory c, int pageIndex);
