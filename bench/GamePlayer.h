@@ -42,7 +42,7 @@ struct Sample {
   double wall = 0;  // including glFinish: llvmpipe's rasterising threads too
   size_t drawCalls = 0;
   long long frame = 0;  // the frame's number in the session
-  int uploads = 0;      // sprites' textures that went to the GPU in this frame (first use)
+  int uploads = 0;      // textures whose upload this frame completed (drawn first or sent ahead)
 };
 
 struct Samples {
@@ -120,18 +120,8 @@ class GamePlayer {
   }
   void wait(double seconds) { frames(std::llround(seconds * 60)); }
 
-  // The running scene's sprite textures that have no GPU copy yet.
-  static void notUploaded(const eng::Node* n, std::vector<const eng::Texture2D*>& out) {
-    if (auto* s = dynamic_cast<const eng::Sprite*>(n))
-      if (s->getTexture() && !s->getTexture()->gpuName()) out.push_back(s->getTexture());
-    for (const eng::Node* c : n->getChildren()) notUploaded(c, out);
-  }
-
   void frame() {
     script_.push_back("frames 1");
-    std::vector<const eng::Texture2D*> pending;
-    if (frameSink && eng::Director::shared().getRunningScene())
-      notUploaded(eng::Director::shared().getRunningScene(), pending);
     double w = wallNow();
     eng::RenderTexture::waitForPendingSaves();
     saveWaitWall += wallNow() - w;
@@ -151,10 +141,9 @@ class GamePlayer {
       s.cpu = c1 - c0;
       s.wall = w1 - w0;
       s.drawCalls = d.getRenderContext() ? d.getRenderContext()->drawCallsLastFrame() : 0;
+      s.uploads =
+          d.getRenderContext() ? static_cast<int>(d.getRenderContext()->uploadsLastFrame()) : 0;
       s.frame = static_cast<long long>(d.getFrameCount());
-      std::sort(pending.begin(), pending.end());
-      pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
-      for (const eng::Texture2D* t : pending) s.uploads += t->gpuName() != 0;
       frameSink->items.push_back(s);
     }
   }

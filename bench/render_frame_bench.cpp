@@ -13,6 +13,9 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <GLES2/gl2.h>
 
 #include "engine/actions/Actions.h"
 #include "engine/core/Director.h"
@@ -142,3 +145,49 @@ BENCHMARK(BM_Frame_100Sprites10Textures)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// Sending one 1024 x 768 RGBA picture to the GPU: whole (glTexImage2D with the pixels) or as
+// strips of `rows` rows into storage allocated first (glTexImage2D without pixels, then
+// glTexSubImage2D per strip). The time is the game thread's per strip (per picture when whole).
+void BM_TextureUpload(benchmark::State& state) {
+  Gl& g = gl();
+  if (!g.renderer) {
+    state.SkipWithError(("no GL: " + g.error).c_str());
+    return;
+  }
+  const int w = 1024, h = 768, rows = static_cast<int>(state.range(0));
+  std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4, 128);
+  GLuint name = 0;
+  int row = h;
+  for (auto _ : state) {
+    if (row >= h) {
+      state.PauseTiming();
+      if (name) glDeleteTextures(1, &name);
+      glGenTextures(1, &name);
+      glBindTexture(GL_TEXTURE_2D, name);
+      if (rows > 0)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      row = 0;
+      state.ResumeTiming();
+    }
+    if (rows == 0) {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+      row = h;
+    } else {
+      int n = std::min(rows, h - row);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, w, n, GL_RGBA, GL_UNSIGNED_BYTE,
+                      pixels.data() + static_cast<size_t>(row) * w * 4);
+      row += n;
+    }
+  }
+  glDeleteTextures(1, &name);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * w * 4 *
+                          (rows == 0 ? h : rows));
+}
+BENCHMARK(BM_TextureUpload)
+    ->ArgName("rows")
+    ->Arg(0)
+    ->Arg(16)
+    ->Arg(32)
+    ->Arg(64)
+    ->Unit(benchmark::kMicrosecond);

@@ -132,6 +132,7 @@ void Director::drawScene() {
   render_->beginFrame(getWinSize());
   running_->visit(*render_, Mat4::identity(), false);
   render_->endFrame();
+  render_->uploadAhead(textureCache_->texturesWithoutGpuCopy());
 }
 
 void Director::reset() {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "engine/base/Color.h"
 #include "engine/base/Geometry.h"
@@ -75,6 +76,12 @@ class RenderContext {
 
   // Number of draw calls issued in the last finished frame (for benchmarks and tests).
   virtual size_t drawCallsLastFrame() const = 0;
+  // Number of textures the last frame sent to the GPU (their first draw or ahead of it).
+  virtual size_t uploadsLastFrame() const { return 0; }
+  // Called after each frame with the pictures decoded but not yet on the GPU, oldest first: a
+  // context may send some of them ahead of their first draw, a bounded part per frame, so that
+  // the frame that first shows a picture does not pay for all of it at once.
+  virtual void uploadAhead(std::span<Texture2D* const> /*textures*/) {}
 
   // ---- Offscreen targets ------------------------------------------------------------------
   // A context without them (these defaults) makes none, and a caller then draws nothing.

@@ -7,12 +7,59 @@
 
 namespace eng {
 
+void premultiplyAlpha(std::vector<uint8_t>& pixels) {
+  for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+    unsigned a = pixels[i + 3];
+    pixels[i] = static_cast<uint8_t>((pixels[i] * a + 127) / 255);
+    pixels[i + 1] = static_cast<uint8_t>((pixels[i + 1] * a + 127) / 255);
+    pixels[i + 2] = static_cast<uint8_t>((pixels[i + 2] * a + 127) / 255);
+  }
+}
+
+namespace {
+
+std::optional<Image> decodeFile(const std::string& path) {
+  auto data = FileUtils::shared().getDataFromFile(path);
+  if (!data) return std::nullopt;
+  auto image = decodePng(std::span<const uint8_t>(data->data(), data->size()));
+  if (!image || image->empty()) return std::nullopt;
+  return image;
+}
+
+}  // namespace
+
 Texture2D* Texture2D::create(Image image, std::string name) {
   return makeAutoreleased<Texture2D>(std::move(image), std::move(name));
 }
 
+Texture2D::Texture2D(Image image, std::string name) : name_(std::move(name)) {
+  // A picture whose buffer does not match its size is no picture (nothing to draw).
+  if (image.empty() || image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4)
+    return;
+  width_ = image.width;
+  height_ = image.height;
+  pixels_ = std::move(image.pixels);
+  premultiplyAlpha(pixels_);
+}
+
 Texture2D::~Texture2D() {
   if (gpuName_ && releaseGpu_) releaseGpu_(gpuName_);
+}
+
+bool Texture2D::releasePixels() {
+  if (sourcePath_.empty() || pixels_.empty()) return false;
+  std::vector<uint8_t>().swap(pixels_);
+  return true;
+}
+
+bool Texture2D::reloadPixels() {
+  if (!pixels_.empty()) return true;
+  if (sourcePath_.empty()) return false;
+  auto image = decodeFile(sourcePath_);
+  if (!image || image->width != width_ || image->height != height_) return false;
+  pixels_ = std::move(image->pixels);
+  premultiplyAlpha(pixels_);
+  return true;
 }
 
 void Texture2D::setGpuName(uint32_t name, std::function<void(uint32_t)> release) {
@@ -29,19 +76,25 @@ Texture2D* TextureCache::addImage(const std::string& name) {
   std::string path = FileUtils::shared().fullPathForFilename(name);
   if (path.empty()) return nullptr;
   if (auto it = textures_.find(path); it != textures_.end()) return it->second;
-  auto data = FileUtils::shared().getDataFromFile(path);
-  if (!data) return nullptr;
-  auto image = decodePng(std::span<const uint8_t>(data->data(), data->size()));
-  if (!image || image->empty()) return nullptr;
+  auto image = decodeFile(path);
+  if (!image) return nullptr;
   Texture2D* texture = Texture2D::create(std::move(*image), name);
+  texture->setSourcePath(path);
   texture->retain();
   textures_[path] = texture;
+  withoutGpuCopy_.push_back(texture);
   return texture;
 }
 
 void TextureCache::removeAllTextures() {
   for (auto& [path, texture] : textures_) texture->release();
   textures_.clear();
+  withoutGpuCopy_.clear();
+}
+
+std::span<Texture2D* const> TextureCache::texturesWithoutGpuCopy() {
+  std::erase_if(withoutGpuCopy_, [](const Texture2D* t) { return t->gpuName() != 0; });
+  return withoutGpuCopy_;
 }
 
 size_t TextureCache::totalBytes() const {

@@ -1,11 +1,14 @@
-// A decoded picture, shared by every sprite that shows it. The pixels stay in memory as RGBA8
-// (the renderer uploads them to the GPU once and keeps the GPU name here; render targets hand
-// their pixels over the same way).
+// A decoded picture, shared by every sprite that shows it. The pixels are kept premultiplied
+// (what the renderer sends to the GPU, so an upload copies nothing). Once the GPU has them, a
+// texture read from a file lets them go: the GPU copy is the one drawn, and keeping a second one
+// in memory would double what every picture costs. Should another GL context need them later,
+// they are decoded from the file again.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
@@ -15,17 +18,30 @@ namespace eng {
 
 class Texture2D : public Ref {
  public:
-  // name: the file name the game asked for (kept for the dump and for debugging).
+  // image: straight alpha, as decoded. name: the file name the game asked for (kept for the dump
+  // and for debugging).
   static Texture2D* create(Image image, std::string name);
 
   const std::string& getName() const { return name_; }
-  int getPixelsWide() const { return image_.width; }
-  int getPixelsHigh() const { return image_.height; }
-  Size getContentSize() const {
-    return {static_cast<float>(image_.width), static_cast<float>(image_.height)};
-  }
-  const Image& getImage() const { return image_; }
-  size_t byteSize() const { return image_.pixels.size(); }
+  int getPixelsWide() const { return width_; }
+  int getPixelsHigh() const { return height_; }
+  Size getContentSize() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
+  // The picture's size in memory or on the GPU (RGBA8): what the texture costs wherever it is.
+  size_t byteSize() const { return static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4; }
+
+  // RGBA8 premultiplied by alpha, rows top to bottom; empty once released.
+  const std::vector<uint8_t>& premultipliedPixels() const { return pixels_; }
+  bool hasPixels() const { return !pixels_.empty(); }
+  // The file the pixels were decoded from (set by the texture cache); empty for a texture made
+  // from pixels in memory, which therefore always keeps them.
+  const std::string& sourcePath() const { return sourcePath_; }
+  void setSourcePath(std::string path) { sourcePath_ = std::move(path); }
+  // Frees the pixels when they can be decoded again from sourcePath (the renderer calls it after
+  // uploading them). Returns whether they were freed.
+  bool releasePixels();
+  // Decodes the released pixels again from sourcePath; false (and still no pixels) when the
+  // file has gone or no longer decodes to the same size.
+  bool reloadPixels();
 
   // GPU side, owned by the renderer: its object name and how to free it with the texture.
   uint32_t gpuName() const { return gpuName_; }
@@ -33,12 +49,17 @@ class Texture2D : public Ref {
 
  private:
   ENG_FACTORY_ACCESS;
-  Texture2D(Image image, std::string name) : image_(std::move(image)), name_(std::move(name)) {}
+  Texture2D(Image image, std::string name);
   ~Texture2D() override;
-  Image image_;
+  int width_ = 0, height_ = 0;
+  std::vector<uint8_t> pixels_;
   std::string name_;
+  std::string sourcePath_;
   uint32_t gpuName_ = 0;
   std::function<void(uint32_t)> releaseGpu_;
 };
+
+// Straight alpha to premultiplied, in place (RGBA8).
+void premultiplyAlpha(std::vector<uint8_t>& pixels);
 
 }  // namespace eng

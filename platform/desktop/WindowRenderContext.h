@@ -39,6 +39,10 @@ class WindowRenderContext final : public eng::RenderContext {
     renderer_.drawTriangles(texture, blend, vertices, vertexCount, indices, indexCount);
   }
   size_t drawCallsLastFrame() const override { return renderer_.drawCallsLastFrame(); }
+  size_t uploadsLastFrame() const override { return renderer_.uploadsLastFrame(); }
+  void uploadAhead(std::span<eng::Texture2D* const> textures) override {
+    renderer_.uploadAhead(textures);
+  }
 
   std::unique_ptr<eng::RenderTarget> createTarget(int width, int height) override;
   bool beginTarget(eng::RenderTarget& target, eng::Size designSize) override;

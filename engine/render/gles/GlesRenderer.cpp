@@ -3,9 +3,11 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/render/Texture2D.h"
@@ -58,20 +60,6 @@ GLuint compile(GLenum type, const char* source, std::string* error) {
     return 0;
   }
   return shader;
-}
-
-// Textures are kept premultiplied; see the header.
-std::vector<uint8_t> premultiplied(const Image& image) {
-  std::vector<uint8_t> out(image.pixels.size());
-  const uint8_t* in = image.pixels.data();
-  for (size_t i = 0; i + 3 < out.size(); i += 4) {
-    unsigned a = in[i + 3];
-    out[i] = static_cast<uint8_t>((in[i] * a + 127) / 255);
-    out[i + 1] = static_cast<uint8_t>((in[i + 1] * a + 127) / 255);
-    out[i + 2] = static_cast<uint8_t>((in[i + 2] * a + 127) / 255);
-    out[i + 3] = static_cast<uint8_t>(a);
-  }
-  return out;
 }
 
 // GL rows run bottom to top; pictures run top to bottom.
@@ -174,6 +162,11 @@ struct GlesRenderer::Gpu {
   BlendFunc batchBlend;
   GLuint boundTexture = 0;
   BlendFunc boundBlend{0, 0};
+
+  // The texture uploadAhead is sending, its GL object and the rows sent so far (top first).
+  RefPtr<Texture2D> partial;
+  GLuint partialName = 0;
+  int partialRows = 0;
 };
 
 Mat4 GlesRenderer::windowCamera(Size design) {
@@ -323,6 +316,7 @@ bool GlesRenderer::init(std::string* error) {
 GlesRenderer::~GlesRenderer() {
   Gpu& g = *gpu_;
   for (auto& [texture, name] : g.registry->textures) glDeleteTextures(1, &name);
+  if (g.partialName) glDeleteTextures(1, &g.partialName);
   g.registry.reset();  // textures and targets still alive now free nothing
   if (g.windowFbo) glDeleteFramebuffers(1, &g.windowFbo);
   if (g.windowColor) glDeleteTextures(1, &g.windowColor);
@@ -333,38 +327,119 @@ GlesRenderer::~GlesRenderer() {
   if (g.program) glDeleteProgram(g.program);
 }
 
+namespace {
+
+// A new GL texture object for a picture: clamped and without mipmaps, what GLES 2 allows for
+// pictures of any size. Left bound to GL_TEXTURE_2D.
+GLuint newTextureObject() {
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return name;
+}
+
+}  // namespace
+
+bool GlesRenderer::uploadable(const Texture2D* texture) {
+  const Gpu& g = *gpu_;
+  const int width = texture->getPixelsWide(), height = texture->getPixelsHigh();
+  if (width <= 0 || height <= 0 || width > g.maxTextureSize || height > g.maxTextureSize)
+    return false;
+  // Pixels let go after an upload to another renderer come back from their file.
+  return texture->hasPixels() || const_cast<Texture2D*>(texture)->reloadPixels();
+}
+
+void GlesRenderer::uploadRows(const Texture2D* texture, int from, int to) {
+  const size_t stride = static_cast<size_t>(texture->getPixelsWide()) * 4;
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, from, texture->getPixelsWide(), to - from, GL_RGBA,
+                  GL_UNSIGNED_BYTE, texture->premultipliedPixels().data() + stride * from);
+}
+
 uint32_t GlesRenderer::textureFor(const Texture2D* texture) {
   Gpu& g = *gpu_;
   if (!texture) return g.whiteTexture;
   auto& names = g.registry->textures;
   if (auto it = names.find(texture); it != names.end()) return it->second;
-  const Image& image = texture->getImage();
-  if (image.empty() || image.width > g.maxTextureSize || image.height > g.maxTextureSize ||
-      image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4)
-    return 0;
-  std::vector<uint8_t> pixels = premultiplied(image);
   GLuint name = 0;
-  glGenTextures(1, &name);
-  glBindTexture(GL_TEXTURE_2D, name);
-  // Clamped and without mipmaps: what GLES 2 allows for pictures of any size.
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               pixels.data());
+  if (g.partial.get() == texture) {
+    // Sent ahead in part: the rest now.
+    name = std::exchange(g.partialName, 0);
+    glBindTexture(GL_TEXTURE_2D, name);
+    uploadRows(texture, g.partialRows, texture->getPixelsHigh());
+    g.partial = nullptr;
+  } else {
+    if (!uploadable(texture)) return 0;
+    name = newTextureObject();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->getPixelsWide(), texture->getPixelsHigh(), 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, texture->premultipliedPixels().data());
+  }
   glBindTexture(GL_TEXTURE_2D, g.boundTexture);
-  names[texture] = name;
+  adopt(texture, name);
+  return name;
+}
+
+void GlesRenderer::adopt(const Texture2D* texture, uint32_t name) {
+  Gpu& g = *gpu_;
+  g.registry->textures[texture] = name;
+  ++uploadsThisFrame_;
+  // The picture is immutable; only where its pixels live changes, which is what these hooks are
+  // for.
+  auto* mutableTexture = const_cast<Texture2D*>(texture);
+  mutableTexture->releasePixels();
   std::weak_ptr<Registry> weak = g.registry;
-  // The texture is immutable; only its GPU cache changes, which is what this hook is for.
-  const_cast<Texture2D*>(texture)->setGpuName(name, [weak, texture](uint32_t n) {
+  mutableTexture->setGpuName(name, [weak, texture](uint32_t n) {
     if (auto registry = weak.lock()) {
       registry->textures.erase(texture);
       GLuint gl = n;
       glDeleteTextures(1, &gl);
     }
   });
-  return name;
+}
+
+void GlesRenderer::uploadAhead(std::span<Texture2D* const> textures) {
+  Gpu& g = *gpu_;
+  if (!windowDrawing_ || !g.passes.empty()) return;
+  if (g.partial && g.partial->referenceCount() == 1) {
+    // Everyone else let it go (the cache was emptied): nobody will draw it.
+    glDeleteTextures(1, &g.partialName);
+    g.partialName = 0;
+    g.partial = nullptr;
+  }
+  size_t budget = config_.uploadAheadBytesPerFrame;
+  auto next = textures.begin();
+  while (budget > 0) {
+    if (!g.partial) {
+      // The oldest picture that is neither on the GPU nor impossible to send.
+      while (next != textures.end() && (g.registry->textures.count(*next) || !uploadable(*next)))
+        ++next;
+      if (next == textures.end()) break;
+      g.partial = *next;
+      g.partialRows = 0;
+      g.partialName = newTextureObject();
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, g.partial->getPixelsWide(),
+                   g.partial->getPixelsHigh(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    } else {
+      glBindTexture(GL_TEXTURE_2D, g.partialName);
+    }
+    const Texture2D* texture = g.partial.get();
+    const size_t stride = static_cast<size_t>(texture->getPixelsWide()) * 4;
+    const int rows = std::min(texture->getPixelsHigh() - g.partialRows,
+                              std::max(1, static_cast<int>(budget / stride)));
+    uploadRows(texture, g.partialRows, g.partialRows + rows);
+    g.partialRows += rows;
+    budget -= std::min(budget, stride * static_cast<size_t>(rows));
+    if (g.partialRows == texture->getPixelsHigh()) {
+      adopt(texture, std::exchange(g.partialName, 0));
+      g.partial = nullptr;
+    }
+  }
+  glBindTexture(GL_TEXTURE_2D, g.boundTexture);
+  // Sent after the frame, counted with it.
+  uploadsLastFrame_ += std::exchange(uploadsThisFrame_, 0);
 }
 
 void GlesRenderer::append(uint32_t texture, BlendFunc blend, size_t vertexCount,
@@ -453,6 +528,8 @@ void GlesRenderer::endFrame() {
   gpu_->passes.clear();
   applyPass();
   drawCallsLastFrame_ = drawCalls_;
+  uploadsLastFrame_ = uploadsThisFrame_;
+  uploadsThisFrame_ = 0;
 }
 
 void GlesRenderer::drawQuad(const TexturedQuad& q) {

@@ -4,7 +4,8 @@
 // Quads and triangles are transformed to world space on the CPU and collected into one vertex
 // and index stream; consecutive draws that share a texture and a blend function go out as one
 // draw call. Textures are uploaded on first use with premultiplied alpha (no dark fringes under
-// linear filtering, and a correct alpha channel in saved pictures); a blend function given for
+// linear filtering, and a correct alpha channel in saved pictures), after which a texture read
+// from a file lets its pixels in memory go (Texture2D); a blend function given for
 // straight alpha (source factor GL_SRC_ALPHA) is applied as its premultiplied equivalent
 // (GL_ONE), so the default blend and additive particle blends look as their straight-alpha
 // definitions say. A draw without a texture uses a 1 x 1 white one (a solid colour).
@@ -41,6 +42,10 @@ class GlesRenderer final : public RenderContext {
     bool offscreenWindow = true;
     // Depth and stencil of the offscreen window (its colour is always RGBA8).
     GLContextAttributes attributes;
+    // How much of the pictures waiting for their first draw uploadAhead sends per frame, in
+    // bytes (whole rows, at least one). On llvmpipe a new texture costs about 0.8 ms per MB (the
+    // driver's fresh memory faulting in), so 256 KB keeps a frame's share near 0.2 ms.
+    size_t uploadAheadBytesPerFrame = 256 * 1024;
   };
 
   // Needs a current GLES 2 (or later) context. Null, with the reason in *error, when the
@@ -56,6 +61,14 @@ class GlesRenderer final : public RenderContext {
   void drawTriangles(const Texture2D* texture, BlendFunc blend, const Vertex* vertices,
                      size_t vertexCount, const uint16_t* indices, size_t indexCount) override;
   size_t drawCallsLastFrame() const override { return drawCallsLastFrame_; }
+  // Textures sent to the GPU with the last frame: first draws (in the window or a render target)
+  // since the frame before ended, and what uploadAhead completed after it.
+  size_t uploadsLastFrame() const override { return uploadsLastFrame_; }
+  // Sends the next rows of the first texture without a GPU copy (and on, within the budget of
+  // the config): one texture at a time, in strips of whole rows. A texture drawn before it is
+  // complete gets its remaining rows then. Nothing while window drawing is off (no frame is
+  // seen, so none needs to be smooth).
+  void uploadAhead(std::span<Texture2D* const> textures) override;
 
   std::unique_ptr<RenderTarget> createTarget(int width, int height) override;
   bool beginTarget(RenderTarget& target, Size designSize) override;
@@ -84,6 +97,13 @@ class GlesRenderer final : public RenderContext {
   explicit GlesRenderer(const Config& config);
   bool init(std::string* error);
   uint32_t textureFor(const Texture2D* texture);
+  // Whether the texture can go to the GPU: a size GL takes, and pixels in memory (reloaded from
+  // the file if they were let go).
+  bool uploadable(const Texture2D* texture);
+  // Registers a complete upload: the texture's GPU name, its release hook, its pixels let go.
+  void adopt(const Texture2D* texture, uint32_t name);
+  // Sends rows [from, to) of the texture bound to GL_TEXTURE_2D.
+  static void uploadRows(const Texture2D* texture, int from, int to);
   void append(uint32_t texture, BlendFunc blend, size_t vertexCount, size_t indexCount);
   void flush();
   void applyPass();
@@ -92,6 +112,7 @@ class GlesRenderer final : public RenderContext {
   std::unique_ptr<Gpu> gpu_;
   size_t drawCalls_ = 0;
   size_t drawCallsLastFrame_ = 0;
+  size_t uploadsThisFrame_ = 0, uploadsLastFrame_ = 0;
   bool windowDrawing_ = true;
 };
 
