@@ -91,6 +91,7 @@ void Director::applyPendingScene() {
     old->onExit();
     old->cleanup();
     old->release();
+    textureCache_->sceneChanged();
   }
   running_ = next;
   dispatcher_.setSceneRoot(running_);

@@ -1,5 +1,6 @@
 #include "engine/render/Texture2D.h"
 
+#include <algorithm>
 #include <span>
 
 #include "engine/core/FileUtils.h"
@@ -75,21 +76,39 @@ TextureCache::~TextureCache() {
 Texture2D* TextureCache::addImage(const std::string& name) {
   std::string path = FileUtils::shared().fullPathForFilename(name);
   if (path.empty()) return nullptr;
-  if (auto it = textures_.find(path); it != textures_.end()) return it->second;
+  if (auto it = textures_.find(path); it != textures_.end()) {
+    it->second.askedInScene = scene_;
+    return it->second.texture;
+  }
   auto image = decodeFile(path);
   if (!image) return nullptr;
   Texture2D* texture = Texture2D::create(std::move(*image), name);
   texture->setSourcePath(path);
   texture->retain();
-  textures_[path] = texture;
+  textures_[path] = {texture, scene_};
   withoutGpuCopy_.push_back(texture);
   return texture;
 }
 
 void TextureCache::removeAllTextures() {
-  for (auto& [path, texture] : textures_) texture->release();
+  for (auto& [path, entry] : textures_) entry.texture->release();
   textures_.clear();
   withoutGpuCopy_.clear();
+}
+
+void TextureCache::sceneChanged() {
+  std::vector<Texture2D*> unused;
+  std::erase_if(textures_, [&](const auto& item) {
+    const Entry& e = item.second;
+    if (e.texture->referenceCount() != 1 || e.askedInScene == scene_) return false;
+    unused.push_back(e.texture);
+    return true;
+  });
+  std::erase_if(withoutGpuCopy_, [&](Texture2D* t) {
+    return std::find(unused.begin(), unused.end(), t) != unused.end();
+  });
+  for (Texture2D* t : unused) t->release();
+  ++scene_;
 }
 
 std::span<Texture2D* const> TextureCache::texturesWithoutGpuCopy() {
@@ -99,7 +118,7 @@ std::span<Texture2D* const> TextureCache::texturesWithoutGpuCopy() {
 
 size_t TextureCache::totalBytes() const {
   size_t sum = 0;
-  for (const auto& [path, texture] : textures_) sum += texture->byteSize();
+  for (const auto& [path, entry] : textures_) sum += entry.texture->byteSize();
   return sum;
 }
 

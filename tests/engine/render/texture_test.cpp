@@ -7,6 +7,9 @@
 #include "engine/core/Director.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "tests/engine/EngineFixture.h"
 #include "tests/engine/TestPictures.h"
 
 namespace eng {
@@ -90,6 +93,60 @@ TEST(TextureCache, ListsThePicturesWithoutAGpuCopyOldestFirst) {
   cache.removeAllTextures();
   EXPECT_TRUE(listed().empty());
   Director::shared().reset();
+}
+
+// A scene change lets go of the pictures of the screens left, and keeps those in use, those the
+// new screen preloaded while it was made, and those the last screen asked for.
+class TextureCacheAcrossScenes : public EngineFixture {
+ protected:
+  // Pictures of distinct sizes, so the cache's byte total tells which it holds.
+  void SetUp() override {
+    EngineFixture::SetUp();
+    for (int i = 0; i < 6; ++i) pictures.add(name(i), 1 << i, 1);
+  }
+  static std::string name(int i) { return "p" + std::to_string(i) + ".png"; }
+  static size_t bytes(std::initializer_list<int> held) {
+    size_t sum = 0;
+    for (int i : held) sum += 4u << i;
+    return sum;
+  }
+  static Scene* showing(int picture) {
+    Scene* s = Scene::create();
+    s->addChild(Sprite::create(name(picture)));
+    return s;
+  }
+  static void replace(Scene* s) {
+    Director::shared().replaceScene(s);
+    frames(1);
+  }
+  static size_t held() { return Director::shared().getTextureCache().totalBytes(); }
+  TestPictures pictures;
+};
+
+TEST_F(TextureCacheAcrossScenes, ASceneChangeLetsGoOfThePicturesOfScreensLeft) {
+  TextureCache& cache = Director::shared().getTextureCache();
+  replace(showing(0));
+  EXPECT_EQ(held(), bytes({0}));
+
+  // Screen 1 preloads picture 2 while it is made and shows picture 1.
+  Scene* next = showing(1);
+  cache.addImage(name(2));
+  replace(next);
+  EXPECT_EQ(held(), bytes({1, 2}));
+
+  // Screen 1 asks for picture 3 while it runs (a picture it shows for a moment).
+  cache.addImage(name(3));
+  replace(showing(4));
+  EXPECT_EQ(held(), bytes({3, 4})) << "the preload and screen 1's picture go, the latest stays";
+
+  replace(showing(5));
+  EXPECT_EQ(held(), bytes({5}));
+
+  // A picture held elsewhere (here by a sprite outside the scene) stays however old it is.
+  RefPtr<Sprite> kept = Sprite::create(name(0));
+  replace(showing(4));
+  replace(showing(5));
+  EXPECT_EQ(held(), bytes({0, 5}));
 }
 
 }  // namespace
