@@ -249,6 +249,47 @@ TEST_F(Render, OneDrawCallPerChangeOfTextureOrBlend) {
   }
 }
 
+TEST_F(Render, AFlatPictureWhollyOutsideTheViewCostsNoDrawCall) {
+  // Between two sprites of a.png, one of b.png (16 x 16, centred where given): seen, it splits
+  // the batch into three draw calls; culled, one remains.
+  pictures.add("a.png", 4, 4, kRed);
+  pictures.add("b.png", 16, 16, kGreen);
+  struct Case {
+    const char* what;
+    Vec2 at;
+    float turnY;  // degrees about y: a turned quad is seen through the perspective
+    size_t calls;
+  };
+  const Case cases[] = {
+      {"on screen", {500, 300}, 0, 3},
+      {"parked far away", {200000, 200000}, 0, 1},
+      {"just past the right edge", {1024 + 9, 300}, 0, 1},
+      {"straddling the left edge", {-7, 300}, 0, 3},
+      {"below the bottom", {500, -9}, 0, 1},
+      {"turned, near the edge", {1024 + 9, 300}, 30, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scene->removeAllChildren();
+    for (const char* name : {"a.png", "b.png", "a.png"}) {
+      Sprite* s = Sprite::create(name);
+      s->setPosition(100, 100);
+      scene->addChild(s);
+    }
+    Sprite* b = static_cast<Sprite*>(scene->getChildren()[1]);
+    b->setPosition(c.at);
+    b->setRotation3D({0, c.turnY, 0});
+    frames(1);
+    EXPECT_EQ(renderer->drawCallsLastFrame(), c.calls);
+  }
+  // What straddles the edge shows its part on screen.
+  scene->removeAllChildren();
+  Sprite* edge = Sprite::create("b.png");
+  edge->setPosition(-7, 300);
+  scene->addChild(edge);
+  EXPECT_TRUE(near(pixel(shot(), 0, 300), {0, 255, 0, 255}, 2));
+}
+
 TEST_F(Render, AdditiveBlendAddsTheSourceByItsAlpha) {
   solid("bg.png", 0, 0, 1024, 768, 0x404040ffu)->setLocalZOrder(-1);
   Sprite* s = solid("glow.png", 100, 100, 100, 100, 0xff000080u);

@@ -144,6 +144,9 @@ struct GlesRenderer::Pass {
   int width = 0, height = 0;
   Mat4 viewProjection;
   bool drawable = true;  // false: a target of another context or an unseen window frame
+  // What the pass shows of the z = 0 plane, in world units: flat quads wholly outside it (a
+  // picture parked off screen, say) cost no draw call.
+  Rect seen;
 };
 
 struct GlesRenderer::Gpu {
@@ -511,6 +514,7 @@ void GlesRenderer::beginFrame(Size designSize) {
   window.width = config_.frameWidth;
   window.height = config_.frameHeight;
   window.viewProjection = windowCamera(designSize);
+  window.seen = {0, 0, designSize.width, designSize.height};
   window.drawable = windowDrawing_;
   g.passes.push_back(window);
   applyPass();
@@ -535,6 +539,24 @@ void GlesRenderer::endFrame() {
 void GlesRenderer::drawQuad(const TexturedQuad& q) {
   Gpu& g = *gpu_;
   if (g.passes.empty() || !g.passes.back().drawable) return;
+  const float w = q.size.width, h = q.size.height;
+  const Vec3 corners[4] = {{0, 0, 0}, {w, 0, 0}, {w, h, 0}, {0, h, 0}};
+  Vec3 world[4];
+  bool flat = true;
+  float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+  for (int i = 0; i < 4; ++i) {
+    world[i] = q.transform.transformPoint(corners[i]);
+    flat = flat && world[i].z == 0;
+    minX = std::min(minX, world[i].x);
+    maxX = std::max(maxX, world[i].x);
+    minY = std::min(minY, world[i].y);
+    maxY = std::max(maxY, world[i].y);
+  }
+  // Only flat quads: one turned in 3D is seen through the perspective, wider than its plane.
+  const Rect& seen = g.passes.back().seen;
+  if (flat &&
+      (maxX < seen.minX() || minX > seen.maxX() || maxY < seen.minY() || minY > seen.maxY()))
+    return;
   GLuint texture = textureFor(q.texture);
   if (!texture) return;
   append(texture, q.blend, 4, 6);
@@ -542,15 +564,11 @@ void GlesRenderer::drawQuad(const TexturedQuad& q) {
   float vTop = q.uv.minY(), vBottom = q.uv.maxY();
   if (q.flipX) std::swap(u0, u1);
   if (q.flipY) std::swap(vTop, vBottom);
-  const float w = q.size.width, h = q.size.height;
-  const Vec3 corners[4] = {{0, 0, 0}, {w, 0, 0}, {w, h, 0}, {0, h, 0}};
   const float us[4] = {u0, u1, u1, u0};
   const float vs[4] = {vBottom, vBottom, vTop, vTop};
   auto base = static_cast<uint16_t>(g.vertices.size());
-  for (int i = 0; i < 4; ++i) {
-    Vec3 p = q.transform.transformPoint(corners[i]);
-    g.vertices.push_back({p.x, p.y, p.z, us[i], vs[i], q.color});
-  }
+  for (int i = 0; i < 4; ++i)
+    g.vertices.push_back({world[i].x, world[i].y, world[i].z, us[i], vs[i], q.color});
   const uint16_t quad[6] = {0, 1, 2, 2, 3, 0};
   for (uint16_t i : quad) g.indices.push_back(static_cast<uint16_t>(base + i));
 }
@@ -613,6 +631,7 @@ bool GlesRenderer::beginTarget(RenderTarget& target, Size designSize) {
     pass.width = t->width();
     pass.height = t->height();
     pass.viewProjection = targetCamera(designSize, t->width(), t->height());
+    pass.seen = {0, 0, static_cast<float>(t->width()), static_cast<float>(t->height())};
   } else {
     // Keep the pairing intact; nothing lands anywhere until the matching endTarget.
     pass = g.passes.empty() ? Pass{} : g.passes.back();
