@@ -26,6 +26,10 @@ struct Vec2 {
 
 struct Vec3 {
   float x = 0, y = 0, z = 0;
+  constexpr Vec3 operator-(Vec3 o) const { return {x - o.x, y - o.y, z - o.z}; }
+  constexpr Vec3 cross(Vec3 o) const {
+    return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x};
+  }
   constexpr bool operator==(const Vec3&) const = default;
 };
 

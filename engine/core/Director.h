@@ -64,7 +64,8 @@ class Director {
   bool hasEnded() const { return ended_; }
 
   void mainLoop(double dt);
-  // Draws the running scene through the render context (mainLoop does this every frame).
+  // Draws the running scene through the render context (mainLoop does this every frame), then
+  // lets the context send pictures ahead of their first draw.
   void drawScene();
   uint64_t getFrameCount() const { return frames_; }
 

@@ -249,24 +249,29 @@ TEST_F(Render, OneDrawCallPerChangeOfTextureOrBlend) {
   }
 }
 
-TEST_F(Render, AFlatPictureWhollyOutsideTheViewCostsNoDrawCall) {
+TEST_F(Render, APictureThatCannotShowCostsNoDrawCall) {
   // Between two sprites of a.png, one of b.png (16 x 16, centred where given): seen, it splits
-  // the batch into three draw calls; culled, one remains.
+  // the batch into three draw calls; dropped, one remains.
   pictures.add("a.png", 4, 4, kRed);
   pictures.add("b.png", 16, 16, kGreen);
   struct Case {
     const char* what;
     Vec2 at;
     float turnY;  // degrees about y: a turned quad is seen through the perspective
+    Vec2 scale;
     size_t calls;
   };
   const Case cases[] = {
-      {"on screen", {500, 300}, 0, 3},
-      {"parked far away", {200000, 200000}, 0, 1},
-      {"just past the right edge", {1024 + 9, 300}, 0, 1},
-      {"straddling the left edge", {-7, 300}, 0, 3},
-      {"below the bottom", {500, -9}, 0, 1},
-      {"turned, near the edge", {1024 + 9, 300}, 30, 3},
+      {"on screen", {500, 300}, 0, {1, 1}, 3},
+      {"parked far away", {200000, 200000}, 0, {1, 1}, 1},
+      {"just past the right edge", {1024 + 9, 300}, 0, {1, 1}, 1},
+      {"straddling the left edge", {-7, 300}, 0, {1, 1}, 3},
+      {"below the bottom", {500, -9}, 0, {1, 1}, 1},
+      {"turned, near the edge", {1024 + 9, 300}, 30, {1, 1}, 3},
+      {"shrunk to nothing", {500, 300}, 0, {0, 0}, 1},
+      {"squeezed flat", {500, 300}, 0, {1, 0}, 1},
+      {"squeezed flat and turned", {500, 300}, 30, {0, 1}, 1},
+      {"tiny but there", {500, 300}, 0, {0.01f, 0.01f}, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -279,6 +284,7 @@ TEST_F(Render, AFlatPictureWhollyOutsideTheViewCostsNoDrawCall) {
     Sprite* b = static_cast<Sprite*>(scene->getChildren()[1]);
     b->setPosition(c.at);
     b->setRotation3D({0, c.turnY, 0});
+    b->setScale(c.scale.x, c.scale.y);
     frames(1);
     EXPECT_EQ(renderer->drawCallsLastFrame(), c.calls);
   }

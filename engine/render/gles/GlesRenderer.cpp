@@ -557,6 +557,9 @@ void GlesRenderer::drawQuad(const TexturedQuad& q) {
   if (flat &&
       (maxX < seen.minX() || minX > seen.maxX() || maxY < seen.minY() || minY > seen.maxY()))
     return;
+  // A quad shrunk to a line or a point (scale 0: the game's way of keeping a picture ready but
+  // unseen) covers nothing from any side.
+  if ((world[1] - world[0]).cross(world[3] - world[0]) == Vec3{}) return;
   GLuint texture = textureFor(q.texture);
   if (!texture) return;
   append(texture, q.blend, 4, 6);

@@ -9,7 +9,8 @@
 // straight alpha (source factor GL_SRC_ALPHA) is applied as its premultiplied equivalent
 // (GL_ONE), so the default blend and additive particle blends look as their straight-alpha
 // definitions say. A draw without a texture uses a 1 x 1 white one (a solid colour). A flat quad
-// wholly outside what the window or target shows is dropped before it reaches GL.
+// wholly outside what the window or target shows, and a quad of no area, are dropped before they
+// reach GL.
 //
 // The camera is a perspective of the design space: a 60 degree vertical field of view with the
 // eye on the centre's normal at the distance where the design height exactly fills the view, so
