@@ -52,8 +52,8 @@ void report(benchmark::State& state, const Samples& s) {
   state.counters["frames"] = static_cast<double>(s.items.size());
   // Which frame of its game the busiest was (the director's frame count), to find it again.
   state.counters["busiest_frame"] = static_cast<double>(b->frame);
-  // Textures uploaded in the busiest frame (first use of a picture), and the busiest frame
-  // among those without an upload.
+  // Textures whose upload the busiest frame completed (a first draw or the last strip sent
+  // ahead), and the busiest frame among those without one.
   state.counters["busiest_uploads"] = b->uploads;
   double noUpload = 0;
   for (const bench::Sample& x : s.items)

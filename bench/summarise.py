@@ -110,9 +110,10 @@ def main():
               f" {d['busiest_no_upload_cpu_ms']:9.3f} {d['p95_cpu_ms']:7.3f}"
               f" {d['median_cpu_ms']:7.3f} {d['busiest_wall_ms']:7.2f} {d['draw_calls']:6.0f}"
               f" {nb:>8}  {verdict(d['busiest_cpu_ms'] < 1)}")
-    print("  busiest: the busiest frame; uploads: textures it uploaded (first use); no-upload: the"
-          " busiest frame\n  that uploaded none; wall: the busiest frame to glFinish; no-draw:"
-          " busiest frame with the window not drawn")
+    print("  busiest: the busiest frame; uploads: textures whose upload it completed (a first draw"
+          " or the\n  last strip sent ahead); no-upload: the busiest frame that completed none;"
+          " wall: the busiest\n  frame to glFinish; no-draw: busiest frame with the window not"
+          " drawn")
 
     print("\nOne touch move (game-thread CPU, us)")
     for i, s in [(2, "tracing"), (3, "rubbing")]:
