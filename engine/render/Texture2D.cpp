@@ -8,12 +8,16 @@
 
 namespace eng {
 
-void premultiplyAlpha(std::vector<uint8_t>& pixels) {
-  for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
-    unsigned a = pixels[i + 3];
-    pixels[i] = static_cast<uint8_t>((pixels[i] * a + 127) / 255);
-    pixels[i + 1] = static_cast<uint8_t>((pixels[i + 1] * a + 127) / 255);
-    pixels[i + 2] = static_cast<uint8_t>((pixels[i + 2] * a + 127) / 255);
+void premultiplyAlpha(std::span<uint8_t> pixels) {
+  // round(x * a / 255) as (t + (t >> 8)) >> 8 with t = x * a + 128: exact for every x and a,
+  // and free of the division, so the loop stays cheap in every build.
+  uint8_t* p = pixels.data();
+  for (size_t i = 0; i + 3 < pixels.size(); i += 4, p += 4) {
+    const unsigned a = p[3];
+    for (int c = 0; c < 3; ++c) {
+      const unsigned t = p[c] * a + 128;
+      p[c] = static_cast<uint8_t>((t + (t >> 8)) >> 8);
+    }
   }
 }
 
@@ -40,7 +44,18 @@ Texture2D::Texture2D(Image image, std::string name) : name_(std::move(name)) {
   width_ = image.width;
   height_ = image.height;
   pixels_ = std::move(image.pixels);
-  premultiplyAlpha(pixels_);
+  premultipliedRows(0, height_);  // now, with the decode: see the header
+}
+
+const uint8_t* Texture2D::premultipliedRows(int from, int to) {
+  if (pixels_.empty() || from < 0 || to > height_ || from >= to) return nullptr;
+  const size_t stride = static_cast<size_t>(width_) * 4;
+  if (to > premultipliedRows_) {
+    premultiplyAlpha(std::span<uint8_t>(pixels_.data() + stride * premultipliedRows_,
+                                        stride * static_cast<size_t>(to - premultipliedRows_)));
+    premultipliedRows_ = to;
+  }
+  return pixels_.data() + stride * static_cast<size_t>(from);
 }
 
 Texture2D::~Texture2D() {
@@ -50,6 +65,7 @@ Texture2D::~Texture2D() {
 bool Texture2D::releasePixels() {
   if (sourcePath_.empty() || pixels_.empty()) return false;
   std::vector<uint8_t>().swap(pixels_);
+  premultipliedRows_ = 0;
   return true;
 }
 
@@ -59,7 +75,7 @@ bool Texture2D::reloadPixels() {
   auto image = decodeFile(sourcePath_);
   if (!image || image->width != width_ || image->height != height_) return false;
   pixels_ = std::move(image->pixels);
-  premultiplyAlpha(pixels_);
+  premultipliedRows_ = 0;
   return true;
 }
 
@@ -97,13 +113,29 @@ void TextureCache::removeAllTextures() {
 }
 
 void TextureCache::sceneChanged() {
-  std::vector<Texture2D*> unused;
-  std::erase_if(textures_, [&](const auto& item) {
-    const Entry& e = item.second;
-    if (e.texture->referenceCount() != 1 || e.askedInScene == scene_) return false;
-    unused.push_back(e.texture);
-    return true;
+  // The unused pictures that may go, most recently asked for first (by path among equals).
+  std::vector<std::pair<unsigned, const std::string*>> candidates;
+  for (const auto& [path, e] : textures_)
+    if (e.texture->referenceCount() == 1 && e.askedInScene != scene_)
+      candidates.emplace_back(e.askedInScene, &path);
+  std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first > b.first : *a.second < *b.second;
   });
+  // The most recent while they fit; the first that does not, and all older, go.
+  size_t kept = 0;
+  bool full = false;
+  std::vector<Texture2D*> unused;
+  for (const auto& [asked, path] : candidates) {
+    auto it = textures_.find(*path);
+    Texture2D* t = it->second.texture;
+    full = full || kept + t->byteSize() > unusedBudget_;
+    if (!full) {
+      kept += t->byteSize();
+      continue;
+    }
+    unused.push_back(t);
+    textures_.erase(it);
+  }
   std::erase_if(withoutGpuCopy_, [&](Texture2D* t) {
     return std::find(unused.begin(), unused.end(), t) != unused.end();
   });

@@ -1,12 +1,14 @@
-// A decoded picture, shared by every sprite that shows it. The pixels are kept premultiplied
-// (what the renderer sends to the GPU, so an upload copies nothing). Once the GPU has them, a
-// texture read from a file lets them go: the GPU copy is the one drawn, and keeping a second one
-// in memory would double what every picture costs. Should another GL context need them later,
-// they are decoded from the file again.
+// A decoded picture, shared by every sprite that shows it. The renderer sends the pixels to the
+// GPU premultiplied; they are premultiplied in place when the texture is made (with the decode,
+// not in the frame that first shows the picture), so an upload copies nothing. Once the GPU has
+// them, a texture read from a file lets them go: the GPU copy is the one drawn, and keeping a
+// second one in memory would double what every picture costs. Should another GL context need
+// them later, they are decoded from the file again (and premultiplied as they are asked for).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,8 +31,9 @@ class Texture2D : public Ref {
   // The picture's size in memory or on the GPU (RGBA8): what the texture costs wherever it is.
   size_t byteSize() const { return static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4; }
 
-  // RGBA8 premultiplied by alpha, rows top to bottom; empty once released.
-  const std::vector<uint8_t>& premultipliedPixels() const { return pixels_; }
+  // Rows [from, to) of the picture, RGBA8 premultiplied by alpha, top row first (rows not yet
+  // premultiplied, after a reload, are now). Null without pixels or for rows outside it.
+  const uint8_t* premultipliedRows(int from, int to);
   bool hasPixels() const { return !pixels_.empty(); }
   // The file the pixels were decoded from (set by the texture cache); empty for a texture made
   // from pixels in memory, which therefore always keeps them.
@@ -52,7 +55,8 @@ class Texture2D : public Ref {
   Texture2D(Image image, std::string name);
   ~Texture2D() override;
   int width_ = 0, height_ = 0;
-  std::vector<uint8_t> pixels_;
+  std::vector<uint8_t> pixels_;  // rows from premultipliedRows_ on are straight alpha still
+  int premultipliedRows_ = 0;
   std::string name_;
   std::string sourcePath_;
   uint32_t gpuName_ = 0;
@@ -60,6 +64,6 @@ class Texture2D : public Ref {
 };
 
 // Straight alpha to premultiplied, in place (RGBA8).
-void premultiplyAlpha(std::vector<uint8_t>& pixels);
+void premultiplyAlpha(std::span<uint8_t> pixels);
 
 }  // namespace eng

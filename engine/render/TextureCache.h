@@ -25,12 +25,15 @@ class TextureCache {
   Texture2D* addImage(const std::string& name);
   // Forgets every texture; sprites that show one keep it alive until they change picture.
   void removeAllTextures();
-  // The director calls it when a new scene has replaced the old one: forgets the textures that
-  // nothing but the cache holds and that nobody asked for since the scene change before, so a
-  // session holds the pictures of the screens in use rather than of every screen visited. The
-  // pictures asked for meanwhile stay: those a new scene preloads while it is made (before it
-  // replaces the old one), and those the last screen asked for while it ran.
+  // The director calls it when a new scene has replaced the old one. Pictures nothing but the
+  // cache holds are kept up to unusedBudget() bytes, those asked for most recently first, so the
+  // screens just left come back warm while a session holds the pictures of the screens in use
+  // and a bounded few more, not of every screen visited. Kept whatever the budget: the pictures
+  // asked for since the scene change before (a preload the new scene made while it was made).
   void sceneChanged();
+  // Bytes of unused pictures a scene change keeps (width x height x 4 each).
+  void setUnusedBudget(size_t bytes) { unusedBudget_ = bytes; }
+  size_t unusedBudget() const { return unusedBudget_; }
   size_t textureCount() const { return textures_.size(); }
   // The cached textures that have no GPU copy yet, oldest first (for a renderer to send ahead).
   std::span<Texture2D* const> texturesWithoutGpuCopy();
@@ -43,7 +46,8 @@ class TextureCache {
   };
   std::unordered_map<std::string, Entry> textures_;  // by full path
   unsigned scene_ = 0;                               // scene changes so far
-  std::vector<Texture2D*> withoutGpuCopy_;           // a subset of textures_, by age
+  size_t unusedBudget_ = 16u << 20;
+  std::vector<Texture2D*> withoutGpuCopy_;  // a subset of textures_, by age
 };
 
 }  // namespace eng

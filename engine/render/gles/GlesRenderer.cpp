@@ -357,9 +357,8 @@ bool GlesRenderer::uploadable(const Texture2D* texture) {
 }
 
 void GlesRenderer::uploadRows(const Texture2D* texture, int from, int to) {
-  const size_t stride = static_cast<size_t>(texture->getPixelsWide()) * 4;
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, from, texture->getPixelsWide(), to - from, GL_RGBA,
-                  GL_UNSIGNED_BYTE, texture->premultipliedPixels().data() + stride * from);
+                  GL_UNSIGNED_BYTE, const_cast<Texture2D*>(texture)->premultipliedRows(from, to));
 }
 
 uint32_t GlesRenderer::textureFor(const Texture2D* texture) {
@@ -378,7 +377,8 @@ uint32_t GlesRenderer::textureFor(const Texture2D* texture) {
     if (!uploadable(texture)) return 0;
     name = newTextureObject();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->getPixelsWide(), texture->getPixelsHigh(), 0,
-                 GL_RGBA, GL_UNSIGNED_BYTE, texture->premultipliedPixels().data());
+                 GL_RGBA, GL_UNSIGNED_BYTE,
+                 const_cast<Texture2D*>(texture)->premultipliedRows(0, texture->getPixelsHigh()));
   }
   glBindTexture(GL_TEXTURE_2D, g.boundTexture);
   adopt(texture, name);

@@ -22,25 +22,34 @@ Image onePixel(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
   return image;
 }
 
+// Two rows, one pixel each: (200, 100, 50, 128) above (90, 80, 70, 0).
+Image twoRows() {
+  Image image;
+  image.width = 1;
+  image.height = 2;
+  image.pixels = {200, 100, 50, 128, 90, 80, 70, 0};
+  return image;
+}
+
 TEST(Texture, KeepsItsPixelsPremultiplied) {
-  struct Case {
-    Image image;
-    std::vector<uint8_t> expected;
-  };
-  Case cases[] = {
-      {onePixel(200, 100, 50, 128), {100, 50, 25, 128}},
-      {onePixel(255, 255, 255, 255), {255, 255, 255, 255}},
-      {onePixel(90, 80, 70, 0), {0, 0, 0, 0}},
-  };
-  for (Case& c : cases) {
-    Texture2D* t = Texture2D::create(std::move(c.image), "pixel");
-    EXPECT_EQ(t->premultipliedPixels(), c.expected);
-  }
-  Image mismatched = onePixel(1, 2, 3, 4);
-  mismatched.width = 2;  // the buffer holds one pixel
-  Texture2D* t = Texture2D::create(std::move(mismatched), "bad");
-  EXPECT_FALSE(t->hasPixels());
-  EXPECT_EQ(t->getPixelsWide(), 0);
+  const std::vector<uint8_t> top{100, 50, 25, 128}, bottom{0, 0, 0, 0};
+  auto rows = [](const uint8_t* p, int n) { return std::vector<uint8_t>(p, p + 4 * n); };
+  Texture2D* t = Texture2D::create(twoRows(), "rows");
+  EXPECT_EQ(rows(t->premultipliedRows(0, 1), 1), top);
+  // Asked again and with the next row: nothing is premultiplied a second time.
+  std::vector<uint8_t> both = top;
+  both.insert(both.end(), bottom.begin(), bottom.end());
+  EXPECT_EQ(rows(t->premultipliedRows(0, 2), 2), both);
+  EXPECT_EQ(rows(t->premultipliedRows(1, 2), 1), bottom);
+  EXPECT_EQ(t->premultipliedRows(1, 3), nullptr);
+  EXPECT_EQ(t->premultipliedRows(-1, 1), nullptr);
+
+  Image mismatched = twoRows();
+  mismatched.width = 2;  // the buffer holds two pixels, not four
+  Texture2D* bad = Texture2D::create(std::move(mismatched), "bad");
+  EXPECT_FALSE(bad->hasPixels());
+  EXPECT_EQ(bad->getPixelsWide(), 0);
+  EXPECT_EQ(bad->premultipliedRows(0, 1), nullptr);
   AutoreleasePool::instance().drain();
 }
 
@@ -50,7 +59,8 @@ TEST(Texture, OnlyAPictureFromAFileLetsItsPixelsGoAndTheyComeBackFromIt) {
   pictures.add("half.png", 4, 2, 0xff000080u);
   Texture2D* fromFile = Director::shared().getTextureCache().addImage("half.png");
   ASSERT_TRUE(fromFile);
-  const std::vector<uint8_t> pixels = fromFile->premultipliedPixels();
+  const uint8_t* p = fromFile->premultipliedRows(0, 2);
+  const std::vector<uint8_t> pixels(p, p + 4 * 2 * 4);
   EXPECT_EQ(pixels[0], 128);
 
   EXPECT_TRUE(fromFile->releasePixels());
@@ -58,7 +68,8 @@ TEST(Texture, OnlyAPictureFromAFileLetsItsPixelsGoAndTheyComeBackFromIt) {
   EXPECT_EQ(fromFile->byteSize(), 4u * 2 * 4);  // still what the picture costs on the GPU
   EXPECT_EQ(fromFile->getContentSize().width, 4);
   EXPECT_TRUE(fromFile->reloadPixels());
-  EXPECT_EQ(fromFile->premultipliedPixels(), pixels);
+  p = fromFile->premultipliedRows(0, 2);
+  EXPECT_EQ(std::vector<uint8_t>(p, p + 4 * 2 * 4), pixels);
 
   Texture2D* inMemory = Texture2D::create(onePixel(1, 2, 3, 255), "memory");
   EXPECT_FALSE(inMemory->releasePixels());
@@ -95,15 +106,21 @@ TEST(TextureCache, ListsThePicturesWithoutAGpuCopyOldestFirst) {
   Director::shared().reset();
 }
 
-// A scene change lets go of the pictures of the screens left, and keeps those in use, those the
-// new screen preloaded while it was made, and those the last screen asked for.
+// A scene change lets go of the pictures of the screens left beyond a budget, and keeps those in
+// use, those the new screen preloaded while it was made, and those the last screen asked for.
 class TextureCacheAcrossScenes : public EngineFixture {
  protected:
   // Pictures of distinct sizes, so the cache's byte total tells which it holds.
   void SetUp() override {
     EngineFixture::SetUp();
     for (int i = 0; i < 6; ++i) pictures.add(name(i), 1 << i, 1);
+    Director::shared().getTextureCache().setUnusedBudget(0);
   }
+  void TearDown() override {
+    Director::shared().getTextureCache().setUnusedBudget(kDefaultBudget);
+    EngineFixture::TearDown();
+  }
+  const size_t kDefaultBudget = Director::shared().getTextureCache().unusedBudget();
   static std::string name(int i) { return "p" + std::to_string(i) + ".png"; }
   static size_t bytes(std::initializer_list<int> held) {
     size_t sum = 0;
@@ -147,6 +164,18 @@ TEST_F(TextureCacheAcrossScenes, ASceneChangeLetsGoOfThePicturesOfScreensLeft) {
   replace(showing(4));
   replace(showing(5));
   EXPECT_EQ(held(), bytes({0, 5}));
+}
+
+TEST_F(TextureCacheAcrossScenes, TheScreensJustLeftStayWhileTheyFitTheBudget) {
+  Director::shared().getTextureCache().setUnusedBudget(bytes({1, 2}));
+  replace(showing(0));
+  replace(showing(1));
+  replace(showing(2));
+  EXPECT_EQ(held(), bytes({0, 1, 2}));
+  replace(showing(3));
+  EXPECT_EQ(held(), bytes({1, 2, 3})) << "the oldest goes first";
+  replace(showing(4));
+  EXPECT_EQ(held(), bytes({4})) << "3 does not fit: it and everything older go";
 }
 
 }  // namespace
