@@ -44,18 +44,12 @@ Texture2D::Texture2D(Image image, std::string name) : name_(std::move(name)) {
   width_ = image.width;
   height_ = image.height;
   pixels_ = std::move(image.pixels);
-  premultipliedRows(0, height_);  // now, with the decode: see the header
+  premultiplyAlpha(pixels_);  // now, with the decode: see the header
 }
 
-const uint8_t* Texture2D::premultipliedRows(int from, int to) {
+const uint8_t* Texture2D::premultipliedRows(int from, int to) const {
   if (pixels_.empty() || from < 0 || to > height_ || from >= to) return nullptr;
-  const size_t stride = static_cast<size_t>(width_) * 4;
-  if (to > premultipliedRows_) {
-    premultiplyAlpha(std::span<uint8_t>(pixels_.data() + stride * premultipliedRows_,
-                                        stride * static_cast<size_t>(to - premultipliedRows_)));
-    premultipliedRows_ = to;
-  }
-  return pixels_.data() + stride * static_cast<size_t>(from);
+  return pixels_.data() + static_cast<size_t>(width_) * 4 * static_cast<size_t>(from);
 }
 
 Texture2D::~Texture2D() {
@@ -65,7 +59,6 @@ Texture2D::~Texture2D() {
 bool Texture2D::releasePixels() {
   if (sourcePath_.empty() || pixels_.empty()) return false;
   std::vector<uint8_t>().swap(pixels_);
-  premultipliedRows_ = 0;
   return true;
 }
 
@@ -75,7 +68,7 @@ bool Texture2D::reloadPixels() {
   auto image = decodeFile(sourcePath_);
   if (!image || image->width != width_ || image->height != height_) return false;
   pixels_ = std::move(image->pixels);
-  premultipliedRows_ = 0;
+  premultiplyAlpha(pixels_);
   return true;
 }
 

@@ -3,7 +3,7 @@
 // not in the frame that first shows the picture), so an upload copies nothing. Once the GPU has
 // them, a texture read from a file lets them go: the GPU copy is the one drawn, and keeping a
 // second one in memory would double what every picture costs. Should another GL context need
-// them later, they are decoded from the file again (and premultiplied as they are asked for).
+// them later, they are decoded from the file again (and premultiplied again).
 #pragma once
 
 #include <cstdint>
@@ -31,9 +31,9 @@ class Texture2D : public Ref {
   // The picture's size in memory or on the GPU (RGBA8): what the texture costs wherever it is.
   size_t byteSize() const { return static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4; }
 
-  // Rows [from, to) of the picture, RGBA8 premultiplied by alpha, top row first (rows not yet
-  // premultiplied, after a reload, are now). Null without pixels or for rows outside it.
-  const uint8_t* premultipliedRows(int from, int to);
+  // Rows [from, to) of the picture, RGBA8 premultiplied by alpha, top row first. Null without
+  // pixels or for rows outside the picture.
+  const uint8_t* premultipliedRows(int from, int to) const;
   bool hasPixels() const { return !pixels_.empty(); }
   // The file the pixels were decoded from (set by the texture cache); empty for a texture made
   // from pixels in memory, which therefore always keeps them.
@@ -55,8 +55,7 @@ class Texture2D : public Ref {
   Texture2D(Image image, std::string name);
   ~Texture2D() override;
   int width_ = 0, height_ = 0;
-  std::vector<uint8_t> pixels_;  // rows from premultipliedRows_ on are straight alpha still
-  int premultipliedRows_ = 0;
+  std::vector<uint8_t> pixels_;  // premultiplied
   std::string name_;
   std::string sourcePath_;
   uint32_t gpuName_ = 0;

@@ -358,7 +358,7 @@ bool GlesRenderer::uploadable(const Texture2D* texture) {
 
 void GlesRenderer::uploadRows(const Texture2D* texture, int from, int to) {
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, from, texture->getPixelsWide(), to - from, GL_RGBA,
-                  GL_UNSIGNED_BYTE, const_cast<Texture2D*>(texture)->premultipliedRows(from, to));
+                  GL_UNSIGNED_BYTE, texture->premultipliedRows(from, to));
 }
 
 uint32_t GlesRenderer::textureFor(const Texture2D* texture) {
@@ -378,7 +378,7 @@ uint32_t GlesRenderer::textureFor(const Texture2D* texture) {
     name = newTextureObject();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->getPixelsWide(), texture->getPixelsHigh(), 0,
                  GL_RGBA, GL_UNSIGNED_BYTE,
-                 const_cast<Texture2D*>(texture)->premultipliedRows(0, texture->getPixelsHigh()));
+                 texture->premultipliedRows(0, texture->getPixelsHigh()));
   }
   glBindTexture(GL_TEXTURE_2D, g.boundTexture);
   adopt(texture, name);
