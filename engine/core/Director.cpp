@@ -51,6 +51,8 @@ void Director::replaceScene(Scene* scene) {
   scene->retain();
   if (pending_) pending_->release();
   pending_ = scene;
+  // The running scene is leaving: from now on it takes no touch or key (see the dispatcher).
+  if (running_) dispatcher_.holdNodeListeners(true);
 }
 
 void Director::pause() {
@@ -95,6 +97,7 @@ void Director::applyPendingScene() {
   }
   running_ = next;
   dispatcher_.setSceneRoot(running_);
+  dispatcher_.holdNodeListeners(false);
   running_->onEnter();
   if (sceneObserver_) sceneObserver_(running_);
 }
@@ -109,6 +112,7 @@ void Director::mainLoop(double dt) {
   if (!paused_) scheduler_.update(dt);
   drawScene();
   ++frames_;
+  frameClock_ += dt;
   AutoreleasePool::instance().drain();
 }
 
@@ -125,6 +129,7 @@ void Director::releaseScenes() {
     old->release();
   }
   dispatcher_.setSceneRoot(nullptr);
+  dispatcher_.holdNodeListeners(false);
   AutoreleasePool::instance().drain();
 }
 
@@ -146,6 +151,7 @@ void Director::reset() {
   animating_ = true;
   ended_ = false;
   frames_ = 0;
+  frameClock_ = 0;
 }
 
 }  // namespace eng

@@ -6,7 +6,9 @@
 // leaves and is destroyed, the new one enters); unless paused, the scheduler ticks (actions, then
 // per-frame updates, then timed calls); the scene is drawn; the autorelease pool is drained.
 // Because replacements wait for the frame boundary, a handler that replaces the scene runs safely
-// to its end; of several replacements in one frame the last wins.
+// to its end; of several replacements in one frame the last wins. From the replacement to that
+// boundary the leaving scene hears no touch and no key, so nothing it does then can undo what
+// the handler set up for the next screen.
 #pragma once
 
 #include <functional>
@@ -68,6 +70,11 @@ class Director {
   // lets the context send pictures ahead of their first draw.
   void drawScene();
   uint64_t getFrameCount() const { return frames_; }
+  // Seconds of frames run so far, paused or not: the host's clock as the game sees it, for what
+  // must count time while the engine is paused (it stops with the animation, in the background).
+  double getFrameClock() const { return frameClock_; }
+  // Whether a replacement is waiting for the next frame boundary.
+  bool isSceneChangePending() const { return pending_ != nullptr; }
 
   Scheduler& getScheduler() { return scheduler_; }
   ActionManager& getActionManager() { return actionManager_; }
@@ -104,6 +111,7 @@ class Director {
   bool displayStats_ = false;
   double animationInterval_ = 1.0 / 60;
   uint64_t frames_ = 0;
+  double frameClock_ = 0;
 
   ActionManager actionManager_;
   Scheduler scheduler_{actionManager_};

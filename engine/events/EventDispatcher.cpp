@@ -158,6 +158,11 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Touch* touch) {
     if (!l->registered_) continue;
     auto claim = std::find(l->claimed_.begin(), l->claimed_.end(), id);
     bool claimed = claim != l->claimed_.end();
+    if (nodeListenersHeld_ && l->target_) {
+      if (claimed && phase != TouchPhase::Began && phase != TouchPhase::Moved)
+        l->claimed_.erase(claim);
+      continue;
+    }
     bool swallowNow = false;
     if (phase == TouchPhase::Began) {
       if (l->paused_ || !l->enabled_ || !l->onTouchBegan) continue;
@@ -191,6 +196,7 @@ void EventDispatcher::dispatchKey(bool pressed, KeyCode key) {
   for (const RefPtr<EventListener>& ref : order) {
     auto* l = static_cast<EventListenerKeyboard*>(ref.get());
     if (!l->registered_ || l->paused_ || !l->enabled_) continue;
+    if (nodeListenersHeld_ && l->target_) continue;
     const auto& handler = pressed ? l->onKeyPressed : l->onKeyReleased;
     if (handler) handler(key, &event);
     if (event.isStopped()) break;

@@ -36,6 +36,13 @@ class EventDispatcher {
 
   // The scene whose drawing order decides node priorities (the director sets it).
   void setSceneRoot(Node* root) { root_ = root; }
+  // While held, listeners of nodes hear nothing; fixed-priority listeners (host overlays) still
+  // do. The director holds them from a scene replacement until the frame that carries it out:
+  // the running scene is leaving, and a touch or key that reached it then would act on a screen
+  // the child has already left (a second popup over a leaving activity, say). A touch claimed
+  // before the hold still finishes its claim, silently.
+  void holdNodeListeners(bool held) { nodeListenersHeld_ = held; }
+  bool areNodeListenersHeld() const { return nodeListenersHeld_; }
 
   void dispatchTouch(TouchPhase phase, Touch* touch);
   void dispatchKey(bool pressed, KeyCode key);
@@ -46,6 +53,7 @@ class EventDispatcher {
 
   std::vector<EventListener*> listeners_;  // retained; null marks a removed slot
   Node* root_ = nullptr;
+  bool nodeListenersHeld_ = false;
   uint64_t nextOrder_ = 0;
   int dispatching_ = 0;
 

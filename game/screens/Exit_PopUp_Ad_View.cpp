@@ -21,6 +21,7 @@ void Exit_PopUp_Ad_View::openOver(Layer* screen) {
 bool Exit_PopUp_Ad_View::init() {
   if (!Layer::init()) return false;
   open_check = 1;
+  grace.start();
   readWindowMetrics();
   Promolux::hideBannerAds();
   Promolux::showRectangleBanner(Promolux::kRectangleBannerPopup);
@@ -53,7 +54,7 @@ bool Exit_PopUp_Ad_View::init() {
 void Exit_PopUp_Ad_View::touchEvent(Ref*, Type) {}
 
 void Exit_PopUp_Ad_View::Yes_touchEvent(Ref*, Type type) {
-  if (type != Type::Began) return;
+  if (type != Type::Began || !grace.isOver()) return;
   open_check = 0;
   AudioEngine::shared().stopAllEffects();
   Director::shared().resume();
@@ -65,7 +66,7 @@ void Exit_PopUp_Ad_View::Yes_touchEvent(Ref*, Type type) {
 }
 
 void Exit_PopUp_Ad_View::No_touchEvent(Ref*, Type type) {
-  if (type != Type::Began) return;
+  if (type != Type::Began || !grace.isOver()) return;
   open_check = 0;
   AudioEngine::shared().resumeAllEffects();
   AudioEngine::shared().resumeMusic();
@@ -81,6 +82,6 @@ void Exit_PopUp_Ad_View::No_touchEvent(Ref*, Type type) {
 }
 
 void Exit_PopUp_Ad_View::More_touchEvent(Ref*, Type type) {
-  if (type != Type::Began) return;
+  if (type != Type::Began || !grace.isOver()) return;
   Promolux::showMoreApps();
 }

@@ -1,11 +1,13 @@
 // The leave popup over a play area or the dress-up: Yes leaves for the activity choice, No closes
 // it and the activity goes on, More opens the more-apps page. While it is shown the screen below
 // is frozen (engine and sound paused), a rectangle banner replaces the top banner, and open_check
-// is 1 so that no second popup opens. It answers on touch began.
+// is 1 so that no second popup opens. It answers on touch began, once it has been open for half a
+// second (OpeningGrace): Yes lies where the dress-up's home button is.
 #pragma once
 
 #include "engine/ui/Button.h"
 #include "game/app/GameScreen.h"
+#include "game/app/OpeningGrace.h"
 
 namespace eng {
 class Sprite;
@@ -32,4 +34,5 @@ class Exit_PopUp_Ad_View : public GameScreen {
   eng::Button* yesButton = nullptr;
   eng::Button* noButton = nullptr;
   eng::Button* moreButton = nullptr;
+  OpeningGrace grace;
 };

@@ -133,4 +133,33 @@ TEST_F(Dispatch, ButtonSwallowsOnlyTouchesOnItsPicture) {
   EXPECT_EQ(log, (std::vector<std::string>{"screen:began", "screen:ended"}));
 }
 
+// From a scene replacement to the frame that carries it out, the leaving scene hears nothing:
+// not a touch that lands, not the rest of one it claimed, not a key. Fixed-priority listeners (a
+// host's overlay) still hear, and the next scene hears everything from its first frame.
+TEST_F(Dispatch, LeavingSceneHearsNothingUntilTheFrameBoundary) {
+  listening(scene, 0, "leaving", true, false);
+  int keys = 0, overlay = 0;
+  auto* k = EventListenerKeyboard::create();
+  k->onKeyReleased = [&](KeyCode, Event*) { ++keys; };
+  Director::shared().getEventDispatcher().addEventListenerWithSceneGraphPriority(k, scene);
+  auto* fixed = EventListenerTouchOneByOne::create();
+  fixed->onTouchBegan = [&](Touch*, Event*) { return ++overlay > 0; };
+  Director::shared().getEventDispatcher().addEventListenerWithFixedPriority(fixed, 1);
+
+  touch(TouchPhase::Began, 5, 5);  // claimed before the replacement
+  Scene* next = Scene::create();
+  Director::shared().replaceScene(next);
+  touch(TouchPhase::Ended, 5, 5);
+  tap(5, 5);
+  Director::shared().getOpenGLView()->handleKey(KeyCode::Back, false);
+  EXPECT_EQ(log, (std::vector<std::string>{"leaving:began"}));
+  EXPECT_EQ(keys, 0);
+  EXPECT_EQ(overlay, 2);
+
+  frames(1);
+  listening(next, 0, "next", true, false);
+  tap(5, 5);
+  EXPECT_EQ(log, (std::vector<std::string>{"leaving:began", "next:began", "next:ended"}));
+}
+
 }  // namespace

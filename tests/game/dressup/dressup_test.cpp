@@ -413,6 +413,11 @@ TEST_F(DressUp, HomeButtonAndBackKeyOpenOneLeavePopupAndYesLeaves) {
     EXPECT_EQ(d["state"], json({{"category", 0}, {"page", 0}, {"navLock", 0}, {"chosenItem", 0}}));
     open();
     EXPECT_EQ(count("Exit_PopUp_Ad_View"), 1);
+    // The second tap of a double tap on home lands on Yes, which waits out its first half
+    // second: the child's outfit is not lost.
+    run("frames 1");
+    EXPECT_EQ(scene(), "girl_DRessup");
+    wait(0.5);
     run("down " + std::to_string(centre("Exit_PopUp_Ad_View/yesButton").first) + " " +
         std::to_string(centre("Exit_PopUp_Ad_View/yesButton").second));
     run("frames 1");

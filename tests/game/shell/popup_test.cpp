@@ -76,6 +76,7 @@ TEST_F(Popup, OpensOnceAndFreezesTheScreen) {
 
 TEST_F(Popup, YesLeavesForTheActivityChoiceWithSoundResumed) {
   run("back");
+  wait(0.5);
   size_t before = traceLength();
   auto [x, y] = centre(button("yesButton"));
   run("down " + std::to_string(x) + " " + std::to_string(y));  // answers on began
@@ -95,6 +96,7 @@ TEST_F(Popup, YesLeavesForTheActivityChoiceWithSoundResumed) {
 
 TEST_F(Popup, NoThenBackGivesANewWorkingPopup) {
   run("back");
+  wait(0.5);
   size_t before = traceLength();
   tapNode(button("noButton"));
   EXPECT_EQ(audioOpsSince(before), (std::vector<std::string>{"resumeAllEffects", "resumeMusic"}));
@@ -112,6 +114,7 @@ TEST_F(Popup, NoThenBackGivesANewWorkingPopup) {
   run("back");
   EXPECT_EQ(popups(), 2);
   EXPECT_TRUE(dump()["paused"]);
+  wait(0.5);
   tapNode(button("yesButton"));  // the newer popup, listed last
   run("frames 1");
   EXPECT_EQ(scene(), "Level_Screen");
@@ -119,6 +122,7 @@ TEST_F(Popup, NoThenBackGivesANewWorkingPopup) {
 
 TEST_F(Popup, MoreKeepsEverythingPaused) {
   run("back");
+  wait(0.5);
   size_t before = traceLength();
   tapNode(button("moreButton"));
   EXPECT_EQ(javaCallsSince(before), (std::vector<std::string>{"moreApps"}));
@@ -127,6 +131,29 @@ TEST_F(Popup, MoreKeepsEverythingPaused) {
   EXPECT_EQ(popups(), 1);
   tapNode(button("noButton"));
   EXPECT_FALSE(dump()["paused"]);
+}
+
+// The answers wait out the popup's first half second on the frame clock, which runs while the
+// engine is paused; a touch in that time is swallowed and does nothing at all.
+TEST_F(Popup, AnswersIgnoreTouchesInTheFirstHalfSecond) {
+  for (const char* member : {"yesButton", "noButton", "moreButton"}) {
+    SCOPED_TRACE(member);
+    driver.reset();  // a fresh game for each answer
+    SetUp();
+    run("back");
+    size_t before = traceLength();
+    run("frames 29");  // just under half a second
+    tapNode(button(member));
+    run("frames 1");
+    EXPECT_EQ(scene(), "TestActivity");
+    EXPECT_TRUE(dump()["paused"]);
+    EXPECT_EQ(dump()["globals"]["open_check"], 1);
+    EXPECT_TRUE(javaCallsSince(before).empty());
+    EXPECT_TRUE(audioOpsSince(before).empty());
+    EXPECT_EQ(activity->touches, 0);
+    tapNode(button(member));  // half a second has passed
+    EXPECT_FALSE(javaCallsSince(before).empty());
+  }
 }
 
 }  // namespace
