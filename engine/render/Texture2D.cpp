@@ -72,6 +72,28 @@ bool Texture2D::reloadPixels() {
   return true;
 }
 
+uint8_t Texture2D::alphaAt(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  if (!alphaTried_) {
+    alphaTried_ = true;
+    const size_t count = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+    // Premultiplying leaves alpha as it was, so the held pixels and a new decode agree.
+    std::optional<Image> decoded;
+    const uint8_t* rgba = pixels_.empty() ? nullptr : pixels_.data();
+    if (!rgba && !sourcePath_.empty()) {
+      decoded = decodeFile(sourcePath_);
+      if (decoded && decoded->width == width_ && decoded->height == height_)
+        rgba = decoded->pixels.data();
+    }
+    if (rgba) {
+      alpha_.resize(count);
+      for (size_t i = 0; i < count; ++i) alpha_[i] = rgba[i * 4 + 3];
+    }
+  }
+  if (alpha_.empty()) return 0;
+  return alpha_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
+}
+
 void Texture2D::setGpuName(uint32_t name, std::function<void(uint32_t)> release) {
   if (gpuName_ && releaseGpu_) releaseGpu_(gpuName_);
   gpuName_ = name;

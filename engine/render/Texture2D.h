@@ -46,6 +46,13 @@ class Texture2D : public Ref {
   // file has gone or no longer decodes to the same size.
   bool reloadPixels();
 
+  // The picture's alpha (0 to 255, straight) at pixel column x from the left and row y from the
+  // top; 0 outside the picture or where the pixels can no longer be had. The first call builds
+  // an alpha plane of one byte a pixel (from the pixels while they are held, else by decoding
+  // the file again, without keeping the decode) and the texture keeps it for its lifetime: only
+  // pictures that are hit-tested this way pay for it. byteSize() does not count it.
+  uint8_t alphaAt(int x, int y) const;
+
   // GPU side, owned by the renderer: its object name and how to free it with the texture.
   uint32_t gpuName() const { return gpuName_; }
   void setGpuName(uint32_t name, std::function<void(uint32_t)> release);
@@ -60,6 +67,9 @@ class Texture2D : public Ref {
   std::string sourcePath_;
   uint32_t gpuName_ = 0;
   std::function<void(uint32_t)> releaseGpu_;
+  // Built by the first alphaAt; empty (and tried) when the pixels could not be had.
+  mutable std::vector<uint8_t> alpha_;
+  mutable bool alphaTried_ = false;
 };
 
 // Straight alpha to premultiplied, in place (RGBA8).

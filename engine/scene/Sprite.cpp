@@ -1,5 +1,8 @@
 #include "engine/scene/Sprite.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Director.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Texture2D.h"
@@ -44,6 +47,30 @@ void Sprite::setTexture(Texture2D* texture) {
   if (texture_) texture_->release();
   texture_ = texture;
   setContentSize(texture_ ? texture_->getContentSize() : Size{});
+}
+
+uint8_t Sprite::alphaAtPoint(Vec2 parentPoint) const {
+  if (!texture_ || contentSize_.width <= 0 || contentSize_.height <= 0) return 0;
+  const AffineTransform toParent = getNodeToParentAffine();
+  if (toParent.a * toParent.d - toParent.b * toParent.c == 0) return 0;
+  const Vec2 local = toParent.inverse().apply(parentPoint);
+  // As the renderer lays the picture over the content: u runs left to right, v from the top row
+  // (the content's top edge) down.
+  float u = local.x / contentSize_.width;
+  float v = 1 - local.y / contentSize_.height;
+  if (flippedX_) u = 1 - u;
+  if (flippedY_) v = 1 - v;
+  const int w = texture_->getPixelsWide(), h = texture_->getPixelsHigh();
+  const float px = u * static_cast<float>(w), py = v * static_cast<float>(h);
+  // The closed edges belong to the picture, as they do to the bounding box; the slack absorbs
+  // the rounding of the inverse transform there.
+  constexpr float kSlack = 1.0f / 256;
+  if (!(px >= -kSlack && px <= static_cast<float>(w) + kSlack && py >= -kSlack &&
+        py <= static_cast<float>(h) + kSlack))
+    return 0;
+  const int x = std::clamp(static_cast<int>(std::floor(px)), 0, w - 1);
+  const int y = std::clamp(static_cast<int>(std::floor(py)), 0, h - 1);
+  return texture_->alphaAt(x, y);
 }
 
 void Sprite::draw(RenderContext& ctx, const Mat4& transform) {

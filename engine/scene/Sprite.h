@@ -32,6 +32,15 @@ class Sprite : public Node {
   bool isFlippedX() const { return flippedX_; }
   bool isFlippedY() const { return flippedY_; }
 
+  // The alpha (0 to 255) of the picture the sprite shows under a point given in its parent's
+  // space, the space of getBoundingBox (design units): the point goes back through the sprite's
+  // transform (seen straight from above, as the box is), its content size (over which the
+  // picture is stretched) and its flips to one pixel of the picture. 0 outside the content
+  // rectangle, for an empty sprite and for a transform that flattens the sprite. Visibility and
+  // opacity are not looked at: this is what the picture holds there, for hit tests. The first
+  // query builds the texture's alpha plane (Texture2D::alphaAt).
+  uint8_t alphaAtPoint(Vec2 parentPoint) const;
+
   void setBlendFunc(BlendFunc f) { blend_ = f; }
   BlendFunc getBlendFunc() const { return blend_; }
 

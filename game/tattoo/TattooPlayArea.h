@@ -86,6 +86,8 @@ class TattooPlayArea : public GameScreen {
   void revealWithPen(eng::Vec2 point);
   // Colouring.
   bool paintPart(eng::Vec2 point);
+  // The part a tap at the point paints (0-based), or -1 for none.
+  int partUnderFinger(eng::Vec2 point) const;
   void pickColour(eng::Touch* touch);
   // Completion.
   void done();

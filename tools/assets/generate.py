@@ -40,18 +40,63 @@ def all_pictures():
     return out
 
 
+# Transparent pixels kept around the art of a cropped picture, so bilinear sampling at its edge
+# still blends towards clear.
+CROP_BORDER = 2
+
+
+def rasterise(src, dst):
+    subprocess.run(["rsvg-convert", "-f", "png", "-o", dst, src], check=True)
+
+
+def crop_around_centre(name, w, h, body):
+    """The picture cropped to what it draws without moving its centre: each axis loses the
+    smaller of its two clear margins (less CROP_BORDER) on both sides, so the art keeps its
+    place relative to the centre. Returns the new (w, h, body) and the pixels the cropped
+    picture must have: those of the full picture, cut."""
+    tmp = tempfile.mkdtemp(prefix="ts-crop-")
+    try:
+        src, png = os.path.join(tmp, "full.svg"), os.path.join(tmp, "full.png")
+        with open(src, "w", encoding="utf-8") as f:
+            f.write(K.document(w, h, body, name))
+        rasterise(src, png)
+        pw, ph, ch, rows = pngtools.decode(png)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+    if (pw, ph) != (w, h):
+        raise ValueError(f"{name}: rasterised at {pw}x{ph}, not {w}x{h}")
+    box = pngtools.drawn_box(pw, ph, ch, rows)
+    if box is None:
+        return w, h, body, rows
+    x0, y0, x1, y1 = box
+    dx = max(0, min(x0, w - x1) - CROP_BORDER)
+    dy = max(0, min(y0, h - y1) - CROP_BORDER)
+    if dx == 0 and dy == 0:
+        return w, h, body, rows
+    cut = [row[dx * ch:(w - dx) * ch] for row in rows[dy:h - dy]]
+    return w - 2 * dx, h - 2 * dy, K.group(body, f"translate({-dx},{-dy})"), cut
+
+
 def render(name, builder):
     override = os.path.join(OVERRIDES, name + ".svg")
     src = os.path.join(SVG_DIR, name + ".svg")
+    expected = None
     if os.path.exists(override):
-        shutil.copyfile(override, src)
+        shutil.copyfile(override, src)  # used as drawn, never cropped
     else:
         w, h, body = builder()
+        if name in pictures.CROPPED_AROUND_CENTRE:
+            w, h, body, expected = crop_around_centre(name, w, h, body)
         with open(src, "w", encoding="utf-8") as f:
             f.write(K.document(w, h, body, name))
     dst = os.path.join(ASSETS, name)
     tmp = dst + ".tmp.png"
-    subprocess.run(["rsvg-convert", "-f", "png", "-o", tmp, src], check=True)
+    rasterise(src, tmp)
+    # A whole-pixel shift rasterises to the same pixels; should a renderer ever differ, the crop
+    # would move the art on screen, so it is checked rather than trusted.
+    if expected is not None and pngtools.decode(tmp)[3] != expected:
+        os.remove(tmp)
+        raise ValueError(f"{name}: the cropped picture does not match the full one")
     pngtools.recompress(tmp, dst)
     os.remove(tmp)
     return name

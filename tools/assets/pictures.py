@@ -12,6 +12,9 @@ from designs import PARTS, STROKES
 from svgkit import OUT
 
 PICTURES = {}
+# Pictures the game places by their centre whose frames are padded beyond what they draw (so the
+# centre can be a fixed position): the generator crops them symmetrically (generate.py).
+CROPPED_AROUND_CENTRE = set()
 
 
 def picture(name):
@@ -638,6 +641,7 @@ for _k in range(1, 7):
     fmt_part = "Tattoo_3_Part_({})" if _k == 3 else f"Tattoo_{_k}_Part_ ({{}})"
     for _j in range(len(PARTS[_k])):
         add(fmt_part.format(_j + 1) + ".png", (lambda k, j: lambda: T.part_picture(k, j))(_k, _j))
+        CROPPED_AROUND_CENTRE.add(fmt_part.format(_j + 1) + ".png")
 
 
 # palette ----------------------------------------------------------------------------

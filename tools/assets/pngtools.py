@@ -78,6 +78,21 @@ def decode(path):
     return w, h, ch, rows
 
 
+def drawn_box(w, h, ch, rows):
+    """The smallest box (x0, y0, x1, y1), ends exclusive, that holds every pixel whose alpha is
+    not zero, from decode()'s result; None for a clear picture. Without alpha, the whole picture."""
+    if ch not in (2, 4):
+        return 0, 0, w, h
+    x0, y0, x1, y1 = w, h, 0, 0
+    for y, row in enumerate(rows):
+        alpha = row[ch - 1::ch]
+        xs = [x for x, a in enumerate(alpha) if a]
+        if xs:
+            x0, x1 = min(x0, xs[0]), max(x1, xs[-1] + 1)
+            y0, y1 = min(y0, y), max(y1, y + 1)
+    return (x0, y0, x1, y1) if x1 > x0 else None
+
+
 def _chunk(kind, body):
     return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
 

@@ -1,10 +1,13 @@
 // The play area's stages beyond tracing: the body area it shows, the glue-sheet tap, painting,
 // Done, the hand-over to the transfer, and the praise picker.
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Random.h"
 #include "game/app/Praise.h"
+#include "game/tattoo/PlayAreaLayout.h"
 #include "game/tattoo/PlayAreas.h"
 #include "tests/game/tattoo/TattooPlayer.h"
 
@@ -111,42 +114,101 @@ TEST_F(Stages, ASecondGlueSheetTapBeforeThePenArrivesRepeatsIt) {
   EXPECT_EQ(praises(), praisesBefore + 2);  // change_Var ran twice
 }
 
-TEST_F(Stages, PaintingNeedsAColourAndPaintsTheFirstPartUnderTheFinger) {
+TEST_F(Stages, PaintingNeedsAColourAndPaintsThePartSeenUnderTheFinger) {
   reachColouring(3);
+  const std::vector<PartPicture> pictures = partPictures(5);
+  auto colourOf = [&](int k) { return node("parts[" + std::to_string(k) + "]")["color"]; };
   // Before any colour is picked a tap on a part paints nothing.
-  auto [px, py] = centre("parts[2]");
-  tap(px, py);
-  EXPECT_EQ(node("parts[2]")["color"], json::array({255, 255, 255}));
+  auto shown2 = shownSpotOf(pictures, 2);
+  ASSERT_TRUE(shown2);
+  tap(shown2->first, shown2->second);
+  EXPECT_EQ(colourOf(2), json::array({255, 255, 255}));
   EXPECT_EQ(effectsPlayed("add.mp3"), 0);
 
   // Box 5, then part 2 of design 3: parts 1 and 2 both take (160, 165, 15).
   tapNode("colourPanel/colourBoxes[4]");
   EXPECT_EQ(state()["colourIndex"], 5);
-  auto spot = freeSpotOf("parts[1]", {"parts[0]"});
-  ASSERT_TRUE(spot);
-  tap(spot->first, spot->second);
-  EXPECT_EQ(node("parts[0]")["color"], json::array({160, 165, 15}));
-  EXPECT_EQ(node("parts[1]")["color"], json::array({160, 165, 15}));
+  auto shown1 = shownSpotOf(pictures, 1);
+  ASSERT_TRUE(shown1);
+  tap(shown1->first, shown1->second);
+  EXPECT_EQ(colourOf(0), json::array({160, 165, 15}));
+  EXPECT_EQ(colourOf(1), json::array({160, 165, 15}));
   // Part 3 alone.
   tapNode("colourPanel/colourBoxes[2]");
-  auto spot3 = freeSpotOf("parts[2]", {"parts[0]", "parts[1]"});
-  ASSERT_TRUE(spot3);
-  tap(spot3->first, spot3->second);
-  EXPECT_EQ(node("parts[2]")["color"], json::array({37, 146, 231}));
-  EXPECT_EQ(node("parts[1]")["color"], json::array({160, 165, 15}));
+  tap(shown2->first, shown2->second);
+  EXPECT_EQ(colourOf(2), json::array({37, 146, 231}));
+  EXPECT_EQ(colourOf(1), json::array({160, 165, 15}));
   EXPECT_EQ(effectsPlayed("add.mp3"), 2);
 
-  // Where two parts' boxes overlap, the first in the design's order is painted.
-  json a = node("parts[0]")["box"], b = node("parts[1]")["box"];
-  float ox = (std::max(a[0].get<float>(), b[0].get<float>()) +
-              std::min(a[2].get<float>(), b[2].get<float>())) /
-             2;
-  float oy = (std::max(a[1].get<float>(), b[1].get<float>()) +
-              std::min(a[3].get<float>(), b[3].get<float>())) /
-             2;
-  tapNode("colourPanel/colourBoxes[9]");
-  tap(ox, oy);
-  EXPECT_EQ(node("parts[0]")["color"], json::array({16, 110, 16}));
+  // Where the parts' boxes overlap: the part drawn on top (the later) whose picture shows
+  // clearly there, else the later one that shows faintly, else the first box in order. One spot
+  // of each kind, found in the pictures (pixel centres in at least two boxes).
+  struct Kind {
+    const char* what;
+    std::optional<std::pair<float, float>> spot;
+    int part = -1;
+  };
+  Kind kinds[] = {{"two pictures show clearly: the later", {}},
+                  {"a faint edge over a clear picture: the clear one", {}},
+                  {"only faint edges: the later", {}},
+                  {"no picture shows: the first box", {}}};
+  float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+  for (const PartPicture& p : pictures) {
+    x0 = std::min(x0, p.x0);
+    x1 = std::max(x1, p.x0 + static_cast<float>(p.width));
+    y0 = std::min(y0, p.y1 - static_cast<float>(p.height));
+    y1 = std::max(y1, p.y1);
+  }
+  for (float y = std::floor(y0) + 0.5f; y < y1; ++y)
+    for (float x = std::floor(x0) + 0.5f; x < x1; ++x) {
+      int first = -1, boxes = 0, clear = -1, clearCount = 0, faint = -1;
+      for (int k = 0; k < 5; ++k) {
+        const PartPicture& p = pictures[static_cast<size_t>(k)];
+        if (x < p.x0 || x > p.x0 + static_cast<float>(p.width) || y > p.y1 ||
+            y < p.y1 - static_cast<float>(p.height))
+          continue;
+        ++boxes;
+        if (first < 0) first = k;
+        const uint8_t a = p.alphaAt(x, y);
+        if (a >= 128) clear = k, ++clearCount;
+        if (a > 0 && a < 128) faint = k;
+      }
+      if (boxes < 2) continue;
+      const int found[] = {clearCount >= 2 ? clear : -1, faint > clear && clear >= 0 ? clear : -1,
+                           clear < 0 && faint > first ? faint : -1,
+                           clear < 0 && faint < 0 ? first : -1};
+      for (size_t i = 0; i < std::size(kinds); ++i)
+        if (!kinds[i].spot && found[i] >= 0) {
+          kinds[i].spot = std::make_pair(x, y);
+          kinds[i].part = found[i];
+        }
+    }
+  int box = 0;
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    ASSERT_TRUE(kind.spot);
+    // A colour no part wears yet, so that only the painted part changes.
+    box = (box + 1) % 10;
+    for (int tries = 0; tries < 10; ++tries) {
+      bool worn = false;
+      const eng::Color3B c = kPaletteColours[static_cast<size_t>(box)];
+      for (int k = 0; k < 5; ++k) worn = worn || colourOf(k) == json::array({c.r, c.g, c.b});
+      if (!worn) break;
+      box = (box + 1) % 10;
+    }
+    std::vector<json> before;
+    for (int k = 0; k < 5; ++k) before.push_back(colourOf(k));
+    tapNode("colourPanel/colourBoxes[" + std::to_string(box) + "]");
+    tap(kind.spot->first, kind.spot->second);
+    const eng::Color3B c = kPaletteColours[static_cast<size_t>(box)];
+    for (int k = 0; k < 5; ++k) {
+      // The two ribbon tails go together.
+      const bool painted = k == kind.part || (kind.part <= 1 && k <= 1);
+      EXPECT_EQ(colourOf(k),
+                painted ? json::array({c.r, c.g, c.b}) : before[static_cast<size_t>(k)])
+          << "part " << k << " at " << kind.spot->first << ", " << kind.spot->second;
+    }
+  }
 }
 
 TEST_F(Stages, DoneOnceOnly) {
