@@ -133,6 +133,11 @@ void Director::releaseScenes() {
   AutoreleasePool::instance().drain();
 }
 
+void Director::setRenderContext(RenderContext* ctx) {
+  render_ = ctx;
+  textureCache_->setRendererMaxTextureSize(ctx ? ctx->maxTextureSize() : 0);
+}
+
 void Director::drawScene() {
   if (!render_ || !running_) return;
   render_->beginFrame(getWinSize());

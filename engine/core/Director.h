@@ -81,8 +81,9 @@ class Director {
   EventDispatcher& getEventDispatcher() { return dispatcher_; }
   TextureCache& getTextureCache() { return *textureCache_; }
 
-  // The renderer that draws each frame; null draws nothing (tests, headless without GL).
-  void setRenderContext(RenderContext* ctx) { render_ = ctx; }
+  // The renderer that draws each frame; null draws nothing (tests, headless without GL). The
+  // texture cache learns from it how large a picture may be.
+  void setRenderContext(RenderContext* ctx);
   RenderContext* getRenderContext() const { return render_; }
 
   // Observers for the automation driver's trace.

@@ -2,6 +2,7 @@
 // folder. Asset names are the game's own constants; the writable folder is set by the host.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -11,10 +12,23 @@
 
 namespace eng {
 
+// The largest asset file read whole, in bytes, unless the reader asks for a smaller bound. The
+// game's largest picture is about 85 KB and its largest sound about 460 KB; a damaged or hostile
+// file of gigabytes would otherwise be read whole (seconds of a frozen game, and its size in
+// memory) before anything could look at it.
+inline constexpr size_t kMaxAssetFileBytes = 32u << 20;
+
+// Why getDataFromFile gave nothing.
+enum class FileReadFailure { None, Missing, TooLarge, Unreadable };
+
 class FileUtils {
  public:
   static FileUtils& shared();
 
+  // A relative folder is taken against the current directory at the time of the call and kept
+  // absolute, so that a full path handed out is one: the texture cache reads a picture through
+  // its full path, which is looked up again, and a relative one would be sought below the folder
+  // a second time (and found nowhere).
   void setSearchPaths(std::vector<std::string> folders);
   const std::vector<std::string>& searchPaths() const { return searchPaths_; }
 
@@ -23,10 +37,15 @@ class FileUtils {
   std::string fullPathForFilename(std::string_view name) const;
   bool isFileExist(std::string_view name) const { return !fullPathForFilename(name).empty(); }
 
-  // The whole file, or nothing when it is missing or unreadable.
-  std::optional<std::vector<uint8_t>> getDataFromFile(std::string_view name) const;
+  // The whole file, or nothing when it is missing, unreadable or larger than maxBytes. The size
+  // is looked at before anything is read, so a file that is too large costs neither time nor
+  // memory. *failure (when given) says why nothing came, and None when the file came.
+  std::optional<std::vector<uint8_t>> getDataFromFile(std::string_view name,
+                                                      size_t maxBytes = kMaxAssetFileBytes,
+                                                      FileReadFailure* failure = nullptr) const;
 
-  // The writable folder, always ending in '/'. Hosts set it; it defaults to the working folder.
+  // The writable folder, always ending in '/'. Hosts set it; a relative one is taken against the
+  // current directory and kept absolute, as the search folders are. Until then it is "./".
   void setWritablePath(std::string folder);
   const std::string& writablePath() const { return writablePath_; }
 

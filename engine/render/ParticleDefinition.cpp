@@ -143,27 +143,33 @@ std::optional<Image> decodeEmbeddedPicture(plist_t node) {
     png = inflateBounded(packed, kMaxEmbeddedTextureBytes);
   }
   if (!png) return std::nullopt;
-  auto image = decodePng(*png);
-  if (!image || image->empty()) return std::nullopt;
-  return image;
+  return particle_fields::decodeEmbeddedPng(*png);
 }
 
 }  // namespace
 
-std::optional<ParticleDefinition> parseParticleDefinition(std::span<const uint8_t> bytes) {
-  if (bytes.empty() || bytes.size() > kMaxParticleDefinitionBytes) return std::nullopt;
+std::optional<ParticleDefinition> parseParticleDefinition(std::span<const uint8_t> bytes,
+                                                          std::string* whyNot) {
+  auto refuse = [whyNot](std::string why) -> std::optional<ParticleDefinition> {
+    if (whyNot) *whyNot = std::move(why);
+    return std::nullopt;
+  };
+  // libplist builds the whole tree (and frees it) recursively, with no bound of its own.
+  if (std::string why = particle_fields::refusalBeforeParsing(bytes); !why.empty())
+    return refuse(std::move(why));
   // The reader wants a terminated buffer for its text scanner.
   std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   plist_t raw = nullptr;
   plist_from_memory(text.c_str(), static_cast<uint32_t>(text.size()), &raw);
   PlistPtr root(raw, &plist_free);
-  if (!root || plist_get_node_type(root.get()) != PLIST_DICT) return std::nullopt;
+  if (!root || plist_get_node_type(root.get()) != PLIST_DICT)
+    return refuse("not a property list holding a dictionary");
   plist_t dict = root.get();
   auto item = [dict](const char* key) { return plist_dict_get_item(dict, key); };
 
   ParticleDefinition d;
   if (!particle_fields::readNumbers(d, [&](const char* key) { return numberOf(item(key)); }))
-    return std::nullopt;
+    return refuse("maxParticles or emitterType out of range");
 
   d.textureFileName = stringOf(item("textureFileName")).value_or("");
   if (plist_t data = item("textureImageData")) {
@@ -176,10 +182,10 @@ std::optional<ParticleDefinition> parseParticleDefinition(std::span<const uint8_
     // An empty string is how editors say "not embedded"; anything else must be a picture.
     if (!emptyText) {
       d.textureImage = decodeEmbeddedPicture(data);
-      if (!d.textureImage) return std::nullopt;
+      if (!d.textureImage) return refuse("embedded texture data is no usable picture");
     }
   }
-  if (d.textureFileName.empty() && !d.textureImage) return std::nullopt;
+  if (d.textureFileName.empty() && !d.textureImage) return refuse("no texture");
 
   d.autoRemoveOnFinish = boolOf(item("autoRemoveOnFinish")).value_or(false);
   return d;

@@ -22,9 +22,22 @@ namespace eng {
 // The most particles one system may hold; a definition asking for more is refused. It also keeps
 // one system's quads within a single 16-bit-indexed batch (4 vertices each).
 inline constexpr int kMaxParticlesPerSystem = 10000;
-// The largest definition file accepted, and the largest picture embedded data may inflate to.
-inline constexpr size_t kMaxParticleDefinitionBytes = 32u << 20;
-inline constexpr size_t kMaxEmbeddedTextureBytes = 64u << 20;
+// The largest definition file accepted. The game's own are about 3 KB; a megabyte leaves room
+// for an embedded picture, and a larger file is refused unread (a reader holds all of it, and
+// more for the tree it builds).
+inline constexpr size_t kMaxParticleDefinitionBytes = 1u << 20;
+// How many levels a definition may nest (XML: every element, the <plist> element being level 1;
+// binary: every value) and how many values it may hold. A definition needs three levels and some
+// seventy values; a reader builds and frees the tree recursively, so a file nested thousands
+// deep would overflow the stack (PropertyListShape.h).
+inline constexpr int kMaxParticleDefinitionDepth = 32;
+inline constexpr size_t kMaxParticleDefinitionValues = 1u << 16;
+// The largest PNG embedded data may inflate to, and the largest side, in pixels, of the picture
+// it holds. Particle pictures are a few dozen pixels across; the embedded picture is decoded for
+// every system made from the definition and is not shared through the texture cache, so it is
+// kept to 4 MiB of pixels at most.
+inline constexpr size_t kMaxEmbeddedTextureBytes = 16u << 20;
+inline constexpr int kMaxEmbeddedPictureSide = 1024;
 
 enum class EmitterMode { Gravity = 0, Radius = 1 };
 
@@ -72,12 +85,16 @@ struct ParticleDefinition {
   bool autoRemoveOnFinish = false;
 };
 
-// Reads a definition. Gives nothing when the bytes are not a property list holding a dictionary,
+// Reads a definition. Gives nothing, before any parsing, for bytes beyond the bounds above (size,
+// depth, values; *whyNot then says which) and otherwise when they are not a property list
+// holding a dictionary,
 // when maxParticles is missing, not a number, below 1 or above kMaxParticlesPerSystem, when
 // emitterType is neither 0 nor 1, when there is no texture at all (neither a file name nor
 // embedded data), or when embedded data does not decode to a PNG picture. Keys that are missing
 // or unreadable take the defaults above; numbers may be written as real, integer, string or
-// boolean. The bytes are only read during the call.
-std::optional<ParticleDefinition> parseParticleDefinition(std::span<const uint8_t> bytes);
+// boolean. On a refusal *whyNot (when given) gets a short reason for the log. The bytes are only
+// read during the call.
+std::optional<ParticleDefinition> parseParticleDefinition(std::span<const uint8_t> bytes,
+                                                          std::string* whyNot = nullptr);
 
 }  // namespace eng

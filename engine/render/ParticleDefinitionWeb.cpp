@@ -185,17 +185,23 @@ std::optional<Image> decodeEmbeddedPicture(const Value& node) {
   else
     png = inflateForWeb(*packed, kMaxEmbeddedTextureBytes);
   if (!png) return std::nullopt;
-  auto image = decodePng(*png);
-  if (!image || image->empty()) return std::nullopt;
-  return image;
+  return particle_fields::decodeEmbeddedPng(*png);
 }
 
 }  // namespace
 
-std::optional<ParticleDefinition> parseParticleDefinition(std::span<const uint8_t> bytes) {
-  if (bytes.empty() || bytes.size() > kMaxParticleDefinitionBytes) return std::nullopt;
+std::optional<ParticleDefinition> parseParticleDefinition(std::span<const uint8_t> bytes,
+                                                          std::string* whyNot) {
+  auto refuse = [whyNot](std::string why) -> std::optional<ParticleDefinition> {
+    if (whyNot) *whyNot = std::move(why);
+    return std::nullopt;
+  };
+  // The same bounds as the native reader: the browser's parser and the DOM it builds are not
+  // ours to bound, and a page that runs out of stack or memory is as dead as a crashed app.
+  if (std::string why = particle_fields::refusalBeforeParsing(bytes); !why.empty())
+    return refuse(std::move(why));
   std::optional<Dictionary> dict = readDictionary(bytes);
-  if (!dict) return std::nullopt;
+  if (!dict) return refuse("not a property list holding a dictionary");
   auto item = [&](const char* key) -> const Value* {
     auto it = dict->find(std::string_view(key));
     return it == dict->end() ? nullptr : &it->second;
@@ -203,7 +209,7 @@ std::optional<ParticleDefinition> parseParticleDefinition(std::span<const uint8_
 
   ParticleDefinition d;
   if (!particle_fields::readNumbers(d, [&](const char* key) { return numberOf(item(key)); }))
-    return std::nullopt;
+    return refuse("maxParticles or emitterType out of range");
 
   if (const Value* name = item("textureFileName"); name && name->type == 's')
     d.textureFileName = std::string(trim(name->text));
@@ -211,10 +217,10 @@ std::optional<ParticleDefinition> parseParticleDefinition(std::span<const uint8_
     bool emptyText = data->type == 's' && trim(data->text).empty();
     if (!emptyText) {
       d.textureImage = decodeEmbeddedPicture(*data);
-      if (!d.textureImage) return std::nullopt;
+      if (!d.textureImage) return refuse("embedded texture data is no usable picture");
     }
   }
-  if (d.textureFileName.empty() && !d.textureImage) return std::nullopt;
+  if (d.textureFileName.empty() && !d.textureImage) return refuse("no texture");
 
   d.autoRemoveOnFinish = boolOf(item("autoRemoveOnFinish")).value_or(false);
   return d;

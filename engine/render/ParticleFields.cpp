@@ -1,5 +1,7 @@
 #include "engine/render/ParticleFields.h"
 
+#include "engine/render/PropertyListShape.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -22,6 +24,33 @@ int base64Value(unsigned char c) {
 }
 
 }  // namespace
+
+std::string refusalBeforeParsing(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return "empty";
+  if (bytes.size() > kMaxParticleDefinitionBytes)
+    return "larger than " + std::to_string(kMaxParticleDefinitionBytes) + " bytes";
+  switch (
+      checkPropertyListShape(bytes, kMaxParticleDefinitionDepth, kMaxParticleDefinitionValues)) {
+    case PropertyListShape::Within:
+      return {};
+    case PropertyListShape::TooDeep:
+      return "nested deeper than " + std::to_string(kMaxParticleDefinitionDepth) + " levels";
+    case PropertyListShape::TooManyValues:
+      return "more than " + std::to_string(kMaxParticleDefinitionValues) + " values";
+    case PropertyListShape::NotAPropertyList:
+      break;
+  }
+  return "not a property list";
+}
+
+std::optional<Image> decodeEmbeddedPng(std::span<const uint8_t> png) {
+  int width = 0, height = 0;
+  if (!readPngSize(png, width, height)) return std::nullopt;
+  if (width > kMaxEmbeddedPictureSide || height > kMaxEmbeddedPictureSide) return std::nullopt;
+  auto image = decodePng(png);
+  if (!image || image->empty()) return std::nullopt;
+  return image;
+}
 
 std::optional<std::vector<uint8_t>> decodeBase64(std::string_view text) {
   std::vector<uint8_t> out;

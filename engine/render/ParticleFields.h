@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +21,15 @@ using NumberLookup = std::function<std::optional<double>(const char* key)>;
 // the format's defaults for missing ones. False when maxParticles or emitterType make the
 // definition unusable.
 bool readNumbers(ParticleDefinition& d, const NumberLookup& number);
+
+// Why a reader must not be given these bytes: a size above kMaxParticleDefinitionBytes, nesting
+// deeper than kMaxParticleDefinitionDepth, more than kMaxParticleDefinitionValues values, or
+// markup no property list has (PropertyListShape.h). Empty when a reader may parse them.
+std::string refusalBeforeParsing(std::span<const uint8_t> bytes);
+
+// The picture of embedded texture data once inflated: nothing unless it is a PNG whose header
+// (read before anything is decoded) keeps both sides within kMaxEmbeddedPictureSide.
+std::optional<Image> decodeEmbeddedPng(std::span<const uint8_t> png);
 
 // Standard base64, as editors embed texture data; white space (their line wrapping) is skipped,
 // padding is optional but nothing may follow it. Nothing for anything else.

@@ -139,7 +139,10 @@ constexpr png_byte kIgnoredChunks[] = {'i', 'C', 'C', 'P', '\0', 'i', 'T', 'X', 
 }  // namespace
 
 std::optional<Image> decodePngWithLibpng(std::span<const uint8_t> data) {
-  if (data.size() < 8 || png_sig_cmp(data.data(), 0, 8) != 0) return std::nullopt;
+  // The shared header check first: IHDR must open the file, and libpng on its own would read
+  // past unknown chunks ahead of it, which the other back ends refuse.
+  int headerWidth = 0, headerHeight = 0;
+  if (!readPngSize(data, headerWidth, headerHeight)) return std::nullopt;
   ReadStructs s;
   s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onLibpngError, onLibpngWarning);
   if (!s.png) return std::nullopt;

@@ -36,7 +36,10 @@ int channelsOf(uint8_t colourType) {
 }  // namespace
 
 std::optional<Image> decodePngWithSpng(std::span<const uint8_t> data) {
-  if (data.empty()) return std::nullopt;
+  // The shared header check first, so every back end refuses the same damaged headers (an
+  // unknown chunk ahead of IHDR among them) for the same reason.
+  int headerWidth = 0, headerHeight = 0;
+  if (!readPngSize(data, headerWidth, headerHeight)) return std::nullopt;
   SpngContext ctx(spng_ctx_new(0));
   if (!ctx) return std::nullopt;
   spng_ctx* c = ctx.get();

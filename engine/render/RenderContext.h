@@ -74,6 +74,11 @@ class RenderContext {
   virtual void drawTriangles(const Texture2D* texture, BlendFunc blend, const Vertex* vertices,
                              size_t vertexCount, const uint16_t* indices, size_t indexCount) = 0;
 
+  // The largest width and height, in pixels, of a texture this context can hold (GL's
+  // GL_MAX_TEXTURE_SIZE); 0 when it does not say. The texture cache refuses larger pictures
+  // before decoding them.
+  virtual int maxTextureSize() const { return 0; }
+
   // Number of draw calls issued in the last finished frame (for benchmarks and tests).
   virtual size_t drawCallsLastFrame() const = 0;
   // Number of textures the last frame sent to the GPU (their first draw or ahead of it).

@@ -2,11 +2,30 @@
 
 #include <algorithm>
 #include <span>
+#include <string>
+#include <utility>
 
+#include "engine/base/Log.h"
 #include "engine/core/FileUtils.h"
 #include "engine/render/TextureCache.h"
 
 namespace eng {
+namespace {
+
+constexpr const char* kCacheTag = "TextureCache";
+
+// The width and height a PNG header claims, read without the header check (0 x 0 without an
+// IHDR where it belongs): to tell a picture refused for its size apart from a damaged one.
+std::pair<uint64_t, uint64_t> claimedSize(const std::vector<uint8_t>& png) {
+  if (png.size() < 24 || !std::equal(png.begin() + 12, png.begin() + 16, "IHDR")) return {0, 0};
+  auto field = [&](size_t at) {
+    return uint64_t{png[at]} << 24 | uint64_t{png[at + 1]} << 16 | uint64_t{png[at + 2]} << 8 |
+           uint64_t{png[at + 3]};
+  };
+  return {field(16), field(20)};
+}
+
+}  // namespace
 
 void premultiplyAlpha(std::span<uint8_t> pixels) {
   // round(x * a / 255) as (t + (t >> 8)) >> 8 with t = x * a + 128: exact for every x and a,
@@ -109,14 +128,15 @@ Texture2D* TextureCache::addImage(const std::string& name) {
   if (path.empty()) return nullptr;
   if (auto it = textures_.find(path); it != textures_.end()) {
     it->second.askedInScene = scene_;
+    it->second.lastAsked = ++asks_;
     return it->second.texture;
   }
-  auto image = decodeFile(path);
+  auto image = decodeWithinBounds(path, name);
   if (!image) return nullptr;
   Texture2D* texture = Texture2D::create(std::move(*image), name);
   texture->setSourcePath(path);
   texture->retain();
-  textures_[path] = {texture, scene_};
+  textures_[path] = {texture, scene_, ++asks_};
   withoutGpuCopy_.push_back(texture);
   return texture;
 }
@@ -124,6 +144,7 @@ Texture2D* TextureCache::addImage(const std::string& name) {
 void TextureCache::removeAllTextures() {
   for (auto& [path, entry] : textures_) entry.texture->release();
   textures_.clear();
+  refusalsSaid_.clear();
   withoutGpuCopy_.clear();
 }
 
@@ -167,6 +188,71 @@ size_t TextureCache::totalBytes() const {
   size_t sum = 0;
   for (const auto& [path, entry] : textures_) sum += entry.texture->byteSize();
   return sum;
+}
+
+int TextureCache::maxPictureSide() const {
+  if (rendererMaxTextureSize_ <= 0) return kMaxPictureSideWithoutRenderer;
+  return std::min(rendererMaxTextureSize_, kMaxPngDimension);
+}
+
+std::optional<Image> TextureCache::decodeWithinBounds(const std::string& path,
+                                                      const std::string& name) {
+  // Said once per file and bound: a screen may ask for the same picture every second.
+  auto refuse = [&](char bound, const std::string& why) -> std::optional<Image> {
+    if (refusalsSaid_.insert(path + '\n' + bound).second)
+      log(LogPriority::Warn, kCacheTag, "picture refused: " + name + ": " + why);
+    return std::nullopt;
+  };
+  FileReadFailure failure = FileReadFailure::None;
+  auto data = FileUtils::shared().getDataFromFile(path, kMaxAssetFileBytes, &failure);
+  if (failure == FileReadFailure::TooLarge)
+    return refuse('f', "the file is larger than " + std::to_string(kMaxAssetFileBytes) + " bytes");
+  if (!data) return std::nullopt;
+  // The size from the header alone, so a refused picture costs no decoding and no pixels.
+  int width = 0, height = 0;
+  const bool sized = readPngSize(*data, width, height);
+  const auto [w, h] = sized ? std::pair<uint64_t, uint64_t>(width, height) : claimedSize(*data);
+  const uint64_t side = static_cast<uint64_t>(maxPictureSide());
+  const std::string pixels = std::to_string(w) + " x " + std::to_string(h) + " pixels";
+  if (w > side || h > side)
+    return refuse('s', pixels + ", more than " + std::to_string(side) + " on a side");
+  if (!sized) return std::nullopt;
+  const size_t bytes = static_cast<size_t>(w * h * 4);
+  if (!makeRoomFor(bytes)) {
+    return refuse('c', pixels + " (" + std::to_string(bytes) +
+                           " bytes) do not fit the ceiling of " + std::to_string(decodedCeiling_) +
+                           " bytes beside the " + std::to_string(totalBytes()) + " held");
+  }
+  auto image = decodePng(*data);
+  if (!image || image->empty()) return std::nullopt;
+  return image;
+}
+
+bool TextureCache::makeRoomFor(size_t bytes) {
+  const size_t held = totalBytes();
+  if (bytes <= decodedCeiling_ && held <= decodedCeiling_ - bytes) return true;
+  std::vector<std::pair<uint64_t, const std::string*>> unused;  // oldest asked for first
+  size_t freeable = 0;
+  for (const auto& [path, e] : textures_) {
+    if (e.texture->referenceCount() != 1) continue;
+    unused.emplace_back(e.lastAsked, &path);
+    freeable += e.texture->byteSize();
+  }
+  if (bytes > decodedCeiling_ || held - freeable > decodedCeiling_ - bytes) return false;
+  std::sort(unused.begin(), unused.end());
+  size_t left = held;
+  std::vector<Texture2D*> gone;
+  for (const auto& [asked, path] : unused) {
+    if (left <= decodedCeiling_ - bytes) break;
+    auto it = textures_.find(*path);
+    left -= it->second.texture->byteSize();
+    gone.push_back(it->second.texture);
+    textures_.erase(it);
+  }
+  std::erase_if(withoutGpuCopy_,
+                [&](Texture2D* t) { return std::find(gone.begin(), gone.end(), t) != gone.end(); });
+  for (Texture2D* t : gone) t->release();
+  return true;
 }
 
 }  // namespace eng

@@ -5,4 +5,5 @@ list(APPEND TS_ENGINE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PngChecks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PngLibpng.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PngSpng.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PropertyListShape.cpp
 )

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -20,6 +22,15 @@ namespace eng {
 namespace {
 
 constexpr const char* kTag = "ParticleSystem";
+
+// Each warning once per definition file: a screen may make a system from the same file every
+// second, and one line says all there is to say.
+void warnOnce(const std::string& file, const std::string& text) {
+  static std::unordered_set<std::string> said;
+  const std::string path = FileUtils::shared().fullPathForFilename(file);
+  if (said.insert((path.empty() ? file : path) + '\n' + text).second)
+    log(LogPriority::Warn, kTag, text);
+}
 
 struct Particle {
   // Where the emitter stood (its origin, in the parent's space) when the particle left it: the
@@ -103,14 +114,21 @@ struct ParticleSystem::State {
 
 ParticleSystem* ParticleSystem::create(const std::string& definitionFile) {
   ParticleSystem* ps = makeAutoreleased<ParticleSystem>();
-  auto bytes = FileUtils::shared().getDataFromFile(definitionFile);
+  FileReadFailure failure = FileReadFailure::None;
+  auto bytes =
+      FileUtils::shared().getDataFromFile(definitionFile, kMaxParticleDefinitionBytes, &failure);
   if (!bytes) {
-    log(LogPriority::Warn, kTag, "particle definition not found: " + definitionFile);
+    warnOnce(definitionFile, failure == FileReadFailure::TooLarge
+                                 ? "particle definition refused: " + definitionFile +
+                                       ": larger than " +
+                                       std::to_string(kMaxParticleDefinitionBytes) + " bytes"
+                                 : "particle definition not found: " + definitionFile);
     return ps;
   }
-  auto def = parseParticleDefinition(*bytes);
+  std::string whyNot;
+  auto def = parseParticleDefinition(*bytes, &whyNot);
   if (!def) {
-    log(LogPriority::Warn, kTag, "particle definition unreadable: " + definitionFile);
+    warnOnce(definitionFile, "particle definition unreadable: " + definitionFile + ": " + whyNot);
     return ps;
   }
   RefPtr<Texture2D> texture;
@@ -126,8 +144,8 @@ ParticleSystem* ParticleSystem::create(const std::string& definitionFile) {
     }
   }
   if (!texture) {
-    log(LogPriority::Warn, kTag,
-        "particle texture " + def->textureFileName + " not found for " + definitionFile);
+    warnOnce(definitionFile,
+             "particle texture " + def->textureFileName + " not found for " + definitionFile);
     return ps;
   }
 

@@ -38,6 +38,7 @@ class WindowRenderContext final : public eng::RenderContext {
                      size_t indexCount) override {
     renderer_.drawTriangles(texture, blend, vertices, vertexCount, indices, indexCount);
   }
+  int maxTextureSize() const override { return renderer_.maxTextureSize(); }
   size_t drawCallsLastFrame() const override { return renderer_.drawCallsLastFrame(); }
   size_t uploadsLastFrame() const override { return renderer_.uploadsLastFrame(); }
   void uploadAhead(std::span<eng::Texture2D* const> textures) override {

@@ -35,6 +35,9 @@ def main(out):
         "rgba8.png": png(2, 1, 8, 6, [b"\xff\x00\x00\x80\x00\xff\x00\xff"]),
         "rgba8_interlaced.png": png(1, 1, 8, 6, [b"\x10\x20\x30\x40"], interlace=1),
         "rgba16.png": png(1, 1, 16, 6, [b"\xff\xff\x00\x00\x00\x00\x80\x00"]),
+        # IHDR must come first: one back end once read past a private chunk ahead of it.
+        "chunk_before_ihdr.png": b"\x89PNG\r\n\x1a\n" + chunk(b"abCD", b"\x01\x02\x03") +
+                                 png(1, 1, 8, 6, [b"\x10\x20\x30\x40"])[8:],
     }
     for name, data in seeds.items():
         with open(os.path.join(out, name), "wb") as f:

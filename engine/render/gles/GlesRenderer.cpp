@@ -205,6 +205,10 @@ std::unique_ptr<GlesRenderer> GlesRenderer::create(const Config& config, std::st
 
 GlesRenderer::GlesRenderer(const Config& config) : config_(config), gpu_(std::make_unique<Gpu>()) {}
 
+int GlesRenderer::maxTextureSize() const {
+  return gpu_->maxTextureSize;
+}
+
 bool GlesRenderer::init(std::string* error) {
   Gpu& g = *gpu_;
   if (!glGetString(GL_VERSION)) {

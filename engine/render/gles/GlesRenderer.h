@@ -62,6 +62,8 @@ class GlesRenderer final : public RenderContext {
   // of range or an incomplete triangle draws nothing.
   void drawTriangles(const Texture2D* texture, BlendFunc blend, const Vertex* vertices,
                      size_t vertexCount, const uint16_t* indices, size_t indexCount) override;
+  // GL_MAX_TEXTURE_SIZE of the context, asked once when the renderer is made.
+  int maxTextureSize() const override;
   size_t drawCallsLastFrame() const override { return drawCallsLastFrame_; }
   // Textures sent to the GPU with the last frame: first draws (in the window or a render target)
   // since the frame before ended, and what uploadAhead completed after it.

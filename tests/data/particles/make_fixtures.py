@@ -9,6 +9,7 @@ Standard library only; the output is the same bytes on every run.
 import base64
 import gzip
 import os
+import plistlib
 import struct
 import zlib
 
@@ -70,6 +71,40 @@ def variant(**changes):
     return plist(e)
 
 
+def deep_xml(levels):
+    """The still definition with an array nested `levels` deep under a key of its own."""
+    nested = "<array>" * levels + "</array>" * levels
+    return plist(dict(STILL, nested=("array", nested[len("<array>"):-len("</array>")])))
+
+
+def binary_plist(objects, top=0):
+    """A binary property list of ready-made objects (bytes each); 2-byte offsets and references."""
+    body = b"bplist00"
+    offsets = []
+    for o in objects:
+        offsets.append(len(body))
+        body += o
+    table = len(body)
+    body += b"".join(struct.pack(">H", at) for at in offsets)
+    return body + bytes(6) + bytes([2, 2]) + struct.pack(">QQQ", len(objects), top, table)
+
+
+def binary_array(refs):
+    count = bytes([0xA0 | len(refs)]) if len(refs) < 15 else bytes([0xAF, 0x11]) + struct.pack(">H", len(refs))
+    return count + b"".join(struct.pack(">H", r) for r in refs)
+
+
+def deep_binary(levels):
+    """Arrays nested `levels` deep, each holding the next, the innermost empty."""
+    return binary_plist([binary_array([i + 1]) for i in range(levels - 1)] + [binary_array([])])
+
+
+def binary_still():
+    values = {k: int(v) if kind == "integer" else float(v) if kind == "real" else v
+              for k, (kind, v) in STILL.items()}
+    return plistlib.dumps(values, fmt=plistlib.FMT_BINARY, sort_keys=True)
+
+
 DOT = png(4, 4)
 FILES = {
     "fixture_dot.png": DOT,
@@ -85,6 +120,8 @@ FILES = {
         particleLifespan=("string", "2.0"), maxRadius=("string", "50"), minRadius=("integer", "10"),
         rotatePerSecond=("real", "90"), angleVariance=("real", "180"),
         autoRemoveOnFinish=("string", "true"), duration=("integer", "1")),
+    # The still definition as a binary property list.
+    "binary_still.plist": binary_still(),
     # Malformed ones: each must give a system that emits nothing.
     "not_a_plist.plist": b'<?xml version="1.0"?>\n<html><body>particles</body></html>\n',
     "not_xml.plist": b"maxParticles = 50; textureFileName = dot.png\n",
@@ -104,6 +141,9 @@ FILES = {
     "truncated_gzip.plist": variant(textureImageData=("string", b64(gz(DOT)[:30]))),
     "gzip_not_png.plist": variant(textureImageData=("string", b64(gz(b"this is no picture" * 8)))),
     "missing_texture_file.plist": variant(textureFileName=("string", "no_such_picture.png")),
+    # Nested far deeper than any definition needs (the readers build and free trees recursively).
+    "deep_xml.plist": deep_xml(2000),
+    "deep_binary.plist": deep_binary(2000),
 }
 
 

@@ -429,6 +429,11 @@ TEST(PngDecode, DamagedInputGivesNothing) {
   Bytes noIdat = signature();
   appendChunk(noIdat, "IHDR", ihdrBody(4, 4, 8, 6, 0));
   appendChunk(noIdat, "IEND", {});
+  // A private chunk ahead of IHDR: well formed (its CRC holds), but IHDR must come first, and
+  // the header check that every build shares refuses it, so every back end does.
+  Bytes chunkBeforeHeader = signature();
+  appendChunk(chunkBeforeHeader, "abCD", Bytes{1, 2, 3});
+  chunkBeforeHeader.insert(chunkBeforeHeader.end(), good.begin() + 8, good.end());
   Bytes palettedWithoutPalette = signature();
   appendChunk(palettedWithoutPalette, "IHDR", ihdrBody(4, 4, 8, 3, 0));
   appendChunk(palettedWithoutPalette, "IDAT", deflate(Bytes(4 * 5, 0)));
@@ -464,6 +469,7 @@ TEST(PngDecode, DamagedInputGivesNothing) {
       {"garbage", garbage},
       {"signature then garbage", signatureThenGarbage},
       {"no image data", noIdat},
+      {"unknown chunk before IHDR", chunkBeforeHeader},
       {"palette image without a palette", palettedWithoutPalette},
       {"100000 x 100000", headerOnlyFile(100000, 100000, 8, 6)},
       {"one pixel wider than the cap", headerOnlyFile(kMaxPngDimension + 1, 1, 8, 6)},

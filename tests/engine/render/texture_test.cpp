@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/render/PngCodecs.h"
+#include "engine/render/RenderContext.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
@@ -176,6 +181,167 @@ TEST_F(TextureCacheAcrossScenes, TheScreensJustLeftStayWhileTheyFitTheBudget) {
   EXPECT_EQ(held(), bytes({1, 2, 3})) << "the oldest goes first";
   replace(showing(4));
   EXPECT_EQ(held(), bytes({4})) << "3 does not fit: it and everything older go";
+}
+
+// ---- Bounds on what the cache takes ------------------------------------------------------------
+
+// A render context that only says how large a texture it takes.
+class SizedContext : public RenderContext {
+ public:
+  explicit SizedContext(int max) : max_(max) {}
+  int maxTextureSize() const override { return max_; }
+  void beginFrame(Size) override {}
+  void endFrame() override {}
+  void drawQuad(const TexturedQuad&) override {}
+  void drawTriangles(const Texture2D*, BlendFunc, const Vertex*, size_t, const uint16_t*,
+                     size_t) override {}
+  size_t drawCallsLastFrame() const override { return 0; }
+
+ private:
+  int max_;
+};
+
+// Bounds and their refusals: each refusal is one warning naming the file.
+class TextureCacheBounds : public EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    setLogSink([this](LogPriority p, std::string_view, std::string_view text) {
+      if (p == LogPriority::Warn) warnings.emplace_back(text);
+    });
+  }
+  void TearDown() override {
+    setLogSink({});
+    Director::shared().setRenderContext(nullptr);
+    cache().setDecodedCeiling(kDefaultDecodedCeiling);
+    EngineFixture::TearDown();
+  }
+  static TextureCache& cache() { return Director::shared().getTextureCache(); }
+  // A PNG of which only the signature and header are sound: its size reads, but it decodes to
+  // nothing, so a refusal that names it was made from the header alone.
+  void addHeaderOnly(const std::string& name, uint32_t width, uint32_t height) {
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
+    const size_t type = png.size();
+    for (char c : std::string("IHDR")) png.push_back(static_cast<uint8_t>(c));
+    for (uint32_t v : {width, height})
+      for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<uint8_t>(v >> shift));
+    for (uint8_t b : {8, 6, 0, 0, 0}) png.push_back(b);
+    const uint32_t crc = png_detail::crc32(&png[type], 17);
+    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<uint8_t>(crc >> shift));
+    std::ofstream(pictures.folder() + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
+  // The only warning since the last call, which must name the file and the reason.
+  void expectOneWarning(const std::string& file, const std::string& reason) {
+    ASSERT_EQ(warnings.size(), 1u) << file;
+    EXPECT_NE(warnings[0].find(file), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find(reason), std::string::npos) << warnings[0];
+    warnings.clear();
+  }
+
+  TestPictures pictures;
+  std::vector<std::string> warnings;
+};
+
+TEST_F(TextureCacheBounds, APictureLargerThanTheRendererTakesIsRefusedFromItsHeader) {
+  struct Case {
+    int rendererMax;  // -1: no render context at all
+    int side;         // the picture's width and, turned, its height
+    bool taken;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {-1, 4096, true, ""},
+      {-1, 4097, false, "more than 4096 on a side"},
+      {0, 4097, false, "more than 4096 on a side"},  // a context that does not say
+      {2048, 2048, true, ""},
+      {2048, 2049, false, "more than 2048 on a side"},
+      {16384, 8192, true, ""},
+      {16384, 8193, false, "more than 8192 on a side"},  // the decoder's own cap still holds
+  };
+  for (const Case& c : cases) {
+    SizedContext context(c.rendererMax);
+    Director::shared().setRenderContext(c.rendererMax < 0 ? nullptr : &context);
+    for (bool turned : {false, true}) {
+      const std::string name = "side" + std::to_string(c.side) + (turned ? "t.png" : ".png");
+      const int w = turned ? 1 : c.side, h = turned ? c.side : 1;
+      if (c.taken) {
+        pictures.add(name, w, h);
+        Texture2D* t = cache().addImage(name);
+        ASSERT_TRUE(t) << name << " with " << c.rendererMax;
+        EXPECT_EQ(t->getPixelsWide(), w);
+        EXPECT_TRUE(warnings.empty()) << warnings.front();
+      } else {
+        addHeaderOnly(name, w, h);
+        EXPECT_EQ(cache().addImage(name), nullptr);
+        expectOneWarning(name, c.reason);
+      }
+    }
+    cache().removeAllTextures();
+  }
+}
+
+TEST_F(TextureCacheBounds, AFileLargerThanAnAssetMayBeIsNotRead) {
+  // Sparse: no disk, and reading it whole would take seconds.
+  const std::string path = pictures.folder() + "/huge.png";
+  pictures.add("huge.png", 2, 2);
+  std::filesystem::resize_file(path, kMaxAssetFileBytes + 1);
+  EXPECT_EQ(cache().addImage("huge.png"), nullptr);
+  expectOneWarning("huge.png", "larger than 33554432 bytes");
+
+  FileReadFailure failure = FileReadFailure::None;
+  EXPECT_FALSE(FileUtils::shared().getDataFromFile("huge.png", kMaxAssetFileBytes, &failure));
+  EXPECT_EQ(failure, FileReadFailure::TooLarge);
+  std::filesystem::resize_file(path, 10);
+  EXPECT_FALSE(FileUtils::shared().getDataFromFile("huge.png", 9, &failure));
+  EXPECT_EQ(failure, FileReadFailure::TooLarge);
+  auto data = FileUtils::shared().getDataFromFile("huge.png", 10, &failure);
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->size(), 10u);
+  EXPECT_EQ(failure, FileReadFailure::None);
+  EXPECT_FALSE(FileUtils::shared().getDataFromFile("none.png", 10, &failure));
+  EXPECT_EQ(failure, FileReadFailure::Missing);
+}
+
+TEST_F(TextureCacheBounds, OverTheCeilingUnusedPicturesGoOldestAskedFirstThenNewOnesAreRefused) {
+  constexpr size_t kPicture = 16 * 16 * 4;
+  for (int i = 0; i < 6; ++i) pictures.add("p" + std::to_string(i) + ".png", 16, 16);
+  auto add = [](int i) { return cache().addImage("p" + std::to_string(i) + ".png"); };
+  auto holds = [](int i) {
+    for (Texture2D* t : cache().texturesWithoutGpuCopy())
+      if (t->getName() == "p" + std::to_string(i) + ".png") return true;
+    return false;
+  };
+  cache().setDecodedCeiling(3 * kPicture);
+  add(0);
+  add(1);
+  add(2);
+  add(0);  // asked again: now 1 is the one asked for longest ago
+  // Nothing but the cache holds them now.
+  AutoreleasePool::instance().drain();
+  ASSERT_TRUE(add(3));
+  EXPECT_EQ(cache().totalBytes(), 3 * kPicture);
+  EXPECT_TRUE(holds(0) && holds(2) && holds(3));
+  EXPECT_FALSE(holds(1)) << "gone from the list the renderer sends ahead, too";
+
+  // All in use: nothing can go, so the new picture is refused and the others stay.
+  std::vector<RefPtr<Texture2D>> inUse = {add(0), add(2), add(3)};
+  EXPECT_EQ(add(4), nullptr);
+  expectOneWarning("p4.png", "ceiling of 3072 bytes");
+  EXPECT_EQ(cache().textureCount(), 3u);
+
+  inUse.erase(inUse.begin() + 1);  // picture 2 is let go of
+  ASSERT_TRUE(add(4));
+  EXPECT_FALSE(holds(2));
+  EXPECT_TRUE(holds(0) && holds(3) && holds(4));
+
+  // Larger than the ceiling on its own: refused, and nothing is let go for it.
+  AutoreleasePool::instance().drain();
+  pictures.add("big.png", 32, 32);
+  EXPECT_EQ(cache().addImage("big.png"), nullptr);
+  expectOneWarning("big.png", "ceiling");
+  EXPECT_EQ(cache().textureCount(), 3u);
+  EXPECT_TRUE(warnings.empty());
 }
 
 }  // namespace

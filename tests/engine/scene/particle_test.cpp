@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
@@ -169,6 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"embedded_gzip.plist", "embedded_gzip.png"},
         FixtureCase{"embedded_zlib_data.plist", ""},
         FixtureCase{"radius_strings.plist", TS_TEST_DATA_DIR "/particles/fixture_dot.png"},
+        FixtureCase{"binary_still.plist", TS_TEST_DATA_DIR "/particles/fixture_dot.png"},
         FixtureCase{"does_not_exist.plist", nullptr}, FixtureCase{"not_a_plist.plist", nullptr},
         FixtureCase{"not_xml.plist", nullptr}, FixtureCase{"garbage.plist", nullptr},
         FixtureCase{"binary_garbage.plist", nullptr}, FixtureCase{"truncated.plist", nullptr},
@@ -178,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"no_texture.plist", nullptr}, FixtureCase{"bad_base64.plist", nullptr},
         FixtureCase{"bad_gzip.plist", nullptr}, FixtureCase{"truncated_gzip.plist", nullptr},
         FixtureCase{"gzip_not_png.plist", nullptr},
-        FixtureCase{"missing_texture_file.plist", nullptr}),
+        FixtureCase{"missing_texture_file.plist", nullptr}, FixtureCase{"deep_xml.plist", nullptr},
+        FixtureCase{"deep_binary.plist", nullptr}),
     [](const auto& tp) {
       std::string n = tp.param.file;
       return n.substr(0, n.find('.'));
@@ -237,6 +243,119 @@ TEST(ParticleDefinitionParse, ReadsValuesAsEditorsWriteThemAndDefaultsTheRest) {
   EXPECT_TRUE(parse(base + "<key>textureImageData</key><string></string>"))
       << "an empty string means nothing is embedded";
   EXPECT_FALSE(parseParticleDefinition({}));
+}
+
+// ---- Bounds checked before any parsing --------------------------------------------------------
+
+std::string nestedArrays(int levels, bool closed = true) {
+  std::string out;
+  for (int i = 0; i < levels; ++i) out += "<array>";
+  for (int i = 0; closed && i < levels; ++i) out += "</array>";
+  return out;
+}
+
+std::span<const uint8_t> bytesOf(const std::string& s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+// Binary property-list arrays nested `levels` deep (4-byte offsets and references), 9 bytes a
+// level.
+std::string binaryChain(uint32_t levels) {
+  auto be = [](std::string& out, uint64_t v, int bytes) {
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) out += static_cast<char>(v >> shift);
+  };
+  std::string out = "bplist00";
+  std::vector<uint32_t> offsets;
+  for (uint32_t i = 0; i < levels; ++i) {
+    offsets.push_back(static_cast<uint32_t>(out.size()));
+    out += static_cast<char>(i + 1 < levels ? 0xA1 : 0xA0);
+    if (i + 1 < levels) be(out, i + 1, 4);
+  }
+  const uint64_t table = out.size();
+  for (uint32_t at : offsets) be(out, at, 4);
+  out += std::string(6, '\0') + "\x04\x04";
+  be(out, levels, 8);
+  be(out, 0, 8);
+  be(out, table, 8);
+  return out;
+}
+
+TEST(ParticleDefinitionParse, RefusesFilesTooLargeDeepOrFullBeforeParsing) {
+  const std::string head =
+      "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict>"
+      "<key>maxParticles</key><integer>40</integer>"
+      "<key>textureFileName</key><string>a.png</string><key>nested</key>";
+  const std::string tail = "</dict></plist>\n";
+  std::string many = "<array>";
+  for (size_t i = 0; i < kMaxParticleDefinitionValues; ++i) many += "<true/>";
+  many += "</array>";
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* why;  // null: parsed
+  };
+  // <plist> and <dict> are the first two levels.
+  const Case cases[] = {
+      {"32 levels", head + nestedArrays(kMaxParticleDefinitionDepth - 2) + tail, nullptr},
+      {"33 levels", head + nestedArrays(kMaxParticleDefinitionDepth - 1) + tail,
+       "nested deeper than 32 levels"},
+      // What crashed the game: libplist freed such a tree recursively and ran out of stack.
+      {"200,000 levels (3 MB)", head + nestedArrays(200000) + tail, "larger than 1048576 bytes"},
+      {"60,000 levels within the size", head + nestedArrays(60000) + tail,
+       "nested deeper than 32 levels"},
+      {"140,000 levels never closed", head + nestedArrays(140000, false),
+       "nested deeper than 32 levels"},
+      // libplist reads binary lists recursively: this one overflowed the stack while parsing.
+      {"100,000 binary levels (900 KB)", binaryChain(100000), "nested deeper than 32 levels"},
+      {"65,536 values beside the definition's own", head + many + tail, "more than 65536 values"},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    auto d = parseParticleDefinition(bytesOf(c.file), &why);
+    EXPECT_EQ(d.has_value(), c.why == nullptr) << c.name;
+    if (c.why) {
+      EXPECT_EQ(why, c.why) << c.name;
+    }
+  }
+}
+
+// A refused definition is an empty system, said once in the log with the file and the reason.
+TEST_F(ParticleTest, ADefinitionBeyondTheBoundsIsOneWarningAndAnEmptySystem) {
+  char pattern[] = "/tmp/ts-deep-particles-XXXXXX";
+  const std::filesystem::path folder = mkdtemp(pattern);
+  const std::string deep = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>n</key>" +
+                           nestedArrays(200000) + "</dict></plist>";
+  struct Case {
+    const char* file;
+    std::string bytes;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"deep.plist", deep, "larger than 1048576 bytes"},
+      {"deep_small.plist", deep.substr(0, 900000), "nested deeper than 32 levels"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = (folder / c.file).string();
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    std::vector<std::pair<LogPriority, std::string>> logged;
+    setLogSink([&](LogPriority p, std::string_view, std::string_view text) {
+      logged.emplace_back(p, std::string(text));
+    });
+    RefPtr<ParticleSystem> ps = ParticleSystem::create(path);
+    scene->addChild(ps.get());
+    frames(10);
+    // Made again, as a screen does every second: nothing more is said.
+    RefPtr<ParticleSystem> again = ParticleSystem::create(path);
+    setLogSink({});
+    EXPECT_FALSE(again->isValid());
+    EXPECT_FALSE(ps->isValid()) << c.file;
+    EXPECT_EQ(ps->getParticleCount(), 0u) << c.file;
+    ASSERT_EQ(logged.size(), 1u) << c.file;
+    EXPECT_EQ(logged[0].first, LogPriority::Warn);
+    EXPECT_NE(logged[0].second.find(path), std::string::npos) << logged[0].second;
+    EXPECT_NE(logged[0].second.find(c.why), std::string::npos) << logged[0].second;
+  }
+  std::filesystem::remove_all(folder);
 }
 
 // ---- Duration, pause and the life cycle ------------------------------------------------------
