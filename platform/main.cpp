@@ -59,6 +59,10 @@ int main(int argc, char** argv) {
     usage(std::cout);
     return 0;
   }
+  if (std::string problem = headless::checkOptionFiles(options); !problem.empty()) {
+    std::cerr << "tattoo-studio: " << problem << "\n";
+    return 2;
+  }
   if (!options.headless) {
 #ifdef TS_HAVE_DESKTOP
     desktop::AdsMode mode = desktop::AdsMode::None;

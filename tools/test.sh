@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test in the Debug build and again under
 # AddressSanitizer and UndefinedBehaviorSanitizer (warnings are errors when CI is set), then
-# builds the web version and plays it in headless Chromium.
+# builds the web version and plays it in headless Chromium. JOBS sets how many build and test
+# jobs run at once (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
-jobs=$(nproc)
+jobs="${JOBS:-$(nproc)}"
+if ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
+  echo "JOBS must be a whole number of jobs, not '$jobs'" >&2
+  exit 2
+fi
+export JOBS="$jobs"  # tools/web.sh, below, follows it too
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
 for preset in dev asan; do

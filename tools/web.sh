@@ -4,9 +4,15 @@
 #   bash tools/web.sh [serve] [PORT]  serves it on http://127.0.0.1:PORT/ (default 8080)
 #   bash tools/web.sh build           only builds it
 #   bash tools/web.sh test            plays it in headless Chromium (tests/web/browser_test.mjs)
+# JOBS sets how many build jobs run at once (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 what="${1:-serve}"
+jobs="${JOBS:-$(nproc)}"
+if ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
+  echo "JOBS must be a whole number of jobs, not '$jobs'" >&2
+  exit 2
+fi
 
 need=(emscripten libstb-dev)
 [ "$what" = test ] && need+=(chromium)
@@ -31,7 +37,7 @@ fi
 
 echo "== web: configure and build"
 cmake --preset web >/dev/null
-cmake --build --preset web -j "$(nproc)"
+cmake --build --preset web -j "$jobs"
 
 case "$what" in
   build) ;;

@@ -1,18 +1,23 @@
 #include "engine/scene/RenderTexture.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <exception>
+#include <filesystem>
+#include <limits>
 #include <mutex>
 #include <span>
 #include <thread>
+#include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
@@ -50,11 +55,43 @@ bool writeAll(int fd, std::span<const uint8_t> bytes) {
   return true;
 }
 
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
+std::string temporaryName(const std::string& path, unsigned serial) {
+  return path + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" +
+         std::to_string(serial);
+}
+
+// The process id in a save's temporary name (NAME.tmp-PID-N, NAME not empty, PID and N decimal),
+// or 0 when the name is not one.
+pid_t temporaryNameOwner(std::string_view name) {
+  const size_t mark = name.rfind(kTemporaryMark);
+  if (mark == std::string_view::npos || mark == 0) return 0;
+  std::string_view rest = name.substr(mark + kTemporaryMark.size());
+  const size_t dash = rest.find('-');
+  if (dash == std::string_view::npos) return 0;
+  auto decimal = [](std::string_view digits, long long& value) {
+    if (digits.empty() || digits.front() == '+' || digits.front() == '-') return false;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return ec == std::errc() && end == digits.data() + digits.size();
+  };
+  long long pid = 0, serial = 0;
+  if (!decimal(rest.substr(0, dash), pid) || !decimal(rest.substr(dash + 1), serial)) return 0;
+  if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return 0;
+  return static_cast<pid_t>(pid);
+}
+
+// Whether the process has certainly ended. A process of another user still answers (EPERM), and
+// a system that cannot tell (no kill, as in a browser) keeps the file.
+bool processHasEnded(pid_t pid) {
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
 // Writes under a temporary name in the same folder, forces it to storage, then renames it over
 // the final name: a crash or a full disk leaves the earlier file (or none), never a part of one.
 bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
   static std::atomic<unsigned> counter{0};
-  std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+  std::string temp = temporaryName(path, ++counter);
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
@@ -250,6 +287,32 @@ bool RenderTexture::saveToFile(const std::string& fileName, SaveCallback done) {
 
 void RenderTexture::waitForPendingSaves() {
   PictureSaver::shared().waitIdle();
+}
+
+int RenderTexture::removeStaleSaveFiles(const std::string& folder) {
+  namespace fs = std::filesystem;
+  // Once this process's saves are written, none of its own temporary files is in use: those
+  // left are from an earlier process that had the same id (in a browser every page has the same).
+  waitForPendingSaves();
+  const pid_t self = ::getpid();
+  int removed = 0;
+  std::vector<fs::path> folders{fs::path(folder)};
+  for (size_t i = 0; i < folders.size(); ++i) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folders[i], ec), end; !ec && it != end; it.increment(ec)) {
+      // Not followed through links: a link is neither another folder to sweep nor a file.
+      std::error_code typeError;
+      const fs::file_type type = it->symlink_status(typeError).type();
+      if (typeError) continue;
+      if (type == fs::file_type::directory && i == 0) folders.push_back(it->path());
+      if (type != fs::file_type::regular) continue;
+      const pid_t owner = temporaryNameOwner(it->path().filename().string());
+      if (owner == 0 || (owner != self && !processHasEnded(owner))) continue;
+      std::error_code removeError;
+      if (fs::remove(it->path(), removeError)) ++removed;
+    }
+  }
+  return removed;
 }
 
 }  // namespace eng

@@ -2,12 +2,46 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
 
 namespace desktop {
 namespace {
+
+// ALSA prints a page of errors to standard error when it looks for a sound card that is not there
+// (every machine without one, every first run on a server), on top of the one line the program
+// says itself. While SDL probes for a device, ALSA's errors go to a handler that drops them;
+// afterwards ALSA's own printing is back, so the errors of a card in use are still seen. ALSA is
+// reached through dlopen, as SDL itself reaches it: the build needs no ALSA headers, a machine
+// without ALSA loses nothing, and the handler is set in the very library SDL loads (one soname,
+// one copy in the process).
+class QuietAlsaProbe {
+ public:
+  QuietAlsaProbe() {
+    library_ = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!library_) return;
+    setHandler_ = reinterpret_cast<SetHandler>(dlsym(library_, "snd_lib_error_set_handler"));
+    if (setHandler_) setHandler_(&dropError);
+  }
+  ~QuietAlsaProbe() {
+    if (setHandler_) setHandler_(nullptr);  // null puts back ALSA's own handler
+    if (library_) dlclose(library_);
+  }
+  QuietAlsaProbe(const QuietAlsaProbe&) = delete;
+  QuietAlsaProbe& operator=(const QuietAlsaProbe&) = delete;
+
+ private:
+  // snd_lib_error_handler_t and snd_lib_error_set_handler, as alsa/error.h declares them.
+  using ErrorHandler = void (*)(const char* file, int line, const char* function, int err,
+                                const char* format, ...);
+  using SetHandler = int (*)(ErrorHandler);
+  static void dropError(const char*, int, const char*, int, const char*, ...) {}
+
+  void* library_ = nullptr;
+  SetHandler setHandler_ = nullptr;
+};
 
 int mixerVolume(float linear) {
   if (!std::isfinite(linear) || linear <= 0) return 0;
@@ -22,6 +56,7 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open(const Config& config,
     if (error) *error = what + ": " + SDL_GetError();
     return nullptr;
   };
+  QuietAlsaProbe quiet;  // from the audio subsystem's start to the device's opening
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail("no audio subsystem");
   // MP3 support is needed for the music; WAV is built in.
   if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) {

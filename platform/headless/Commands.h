@@ -40,4 +40,10 @@ struct ParseError {
 using ParseResult = std::variant<std::optional<Command>, ParseError>;
 ParseResult parseCommand(std::string_view line);
 
+// The text with every byte that is not part of a well-formed UTF-8 sequence written as \xNN
+// (two upper-case hex digits), so that an answer quoting the input is valid UTF-8; valid text
+// comes back unchanged. Overlong forms, surrogates and code points past U+10FFFF are not
+// well-formed.
+std::string escapeInvalidUtf8(std::string_view text);
+
 }  // namespace headless

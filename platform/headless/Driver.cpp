@@ -85,7 +85,9 @@ void appendNodes(std::string& out, const eng::Node* node, const std::string& pre
   const auto& kids = node->getChildren();
   for (size_t i = 0; i < kids.size(); ++i) {
     const eng::Node* n = kids[i];
-    std::string name = n->getName().empty() ? "#" + std::to_string(i) : n->getName();
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on `"#" + std::to_string(i)`.
+    std::string name = n->getName();
+    if (name.empty()) name.append("#").append(std::to_string(i));
     std::string path = prefix.empty() ? name : prefix + "/" + name;
     if (!first) out += ',';
     first = false;
@@ -233,6 +235,32 @@ std::string writeShot(HeadlessRenderer& m, const std::string& path) {
   return {};
 }
 
+// A few pictures of the title screen, the first screen a child sees: a folder with none of them
+// is not the game's asset folder (a wrong --assets, an asset pack not generated). Pictures that
+// are merely damaged or partly missing are the game's own business (empty sprites), so this is
+// a check of the folder, not of every file.
+constexpr const char* kTitlePictures[] = {"Main-Screen_Bg.png", "Play_Button.png", "Charecter.png",
+                                          "eye-Blink.png", "Title_hrrrr.png"};
+
+// Says on standard error, once, when the asset folder cannot be what the game needs.
+void checkAssetFolder(const std::string& folder) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    std::cerr << "tattoo-studio: asset folder '" << folder
+              << "' not found; pictures, particles and sounds will be empty\n";
+    return;
+  }
+  std::string names;
+  for (const char* picture : kTitlePictures) {
+    if (fs::is_regular_file(fs::path(folder) / picture, ec)) return;
+    names += names.empty() ? "" : ", ";
+    names += picture;
+  }
+  std::cerr << "tattoo-studio: asset folder '" << folder
+            << "' holds none of the title screen's pictures (" << names
+            << "); the game will show empty pictures\n";
+}
+
 std::string makeTemporaryFolder() {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tattoo-studio-XXXXXX";
@@ -240,6 +268,12 @@ std::string makeTemporaryFolder() {
   buf.push_back('\0');
   if (!mkdtemp(buf.data())) return "./";
   return std::string(buf.data());
+}
+
+// The answer line of a failed command. The message may quote the input (a word, a path), whose
+// bytes need not be UTF-8: the answer always is.
+std::string errorAnswer(int lineNumber, const std::string& message) {
+  return "error: line " + std::to_string(lineNumber) + ": " + escapeInvalidUtf8(message);
 }
 
 }  // namespace
@@ -275,14 +309,16 @@ void Driver::start() {
     impl_->trace.write(time_, "log", f);
   });
 
-  std::string assets = options_.assets.empty() ? TS_DEFAULT_ASSET_DIR : options_.assets;
-  std::error_code ec;
-  if (!fs::is_directory(assets, ec))
-    std::cerr << "tattoo-studio: asset folder '" << assets
-              << "' not found; pictures, particles and sounds will be empty\n";
-  eng::FileUtils::shared().setSearchPaths({assets});
-  eng::FileUtils::shared().setWritablePath(options_.writable.empty() ? makeTemporaryFolder()
-                                                                     : options_.writable);
+  // FileUtils makes a relative folder absolute against the current directory; the checks and
+  // messages name the folder it will actually read.
+  eng::FileUtils& files = eng::FileUtils::shared();
+  files.setSearchPaths({options_.assets.empty() ? TS_DEFAULT_ASSET_DIR : options_.assets});
+  checkAssetFolder(files.searchPaths().front());
+  files.setWritablePath(options_.writable.empty() ? makeTemporaryFolder() : options_.writable);
+  if (int cleared = eng::RenderTexture::removeStaleSaveFiles(files.writablePath()); cleared > 0)
+    eng::log(eng::LogPriority::Info, "files",
+             "cleared " + std::to_string(cleared) + " temporary file" + (cleared == 1 ? "" : "s") +
+                 " of interrupted picture saves");
   eng::FileUtils::shared().setWriteObserver([this](const std::string& path, bool ok) {
     std::string f = ",\"op\":\"write\",\"path\":";
     appendJsonString(f, path);
@@ -422,9 +458,7 @@ std::string Driver::dumpJson() const {
 }
 
 std::string Driver::execute(const Command& c, int lineNumber) {
-  auto error = [&](const std::string& message) {
-    return "error: line " + std::to_string(lineNumber) + ": " + message;
-  };
+  auto error = [&](const std::string& message) { return errorAnswer(lineNumber, message); };
   eng::Director& director = eng::Director::shared();
   // The driver speaks design units with the origin at the bottom left; the host hands the
   // engine frame pixels from the top left, as a window would.
@@ -508,8 +542,7 @@ std::string Driver::execute(const Command& c, int lineNumber) {
 
 std::string Driver::executeLine(const std::string& line, int lineNumber) {
   ParseResult parsed = parseCommand(line);
-  if (auto* e = std::get_if<ParseError>(&parsed))
-    return "error: line " + std::to_string(lineNumber) + ": " + e->message;
+  if (auto* e = std::get_if<ParseError>(&parsed)) return errorAnswer(lineNumber, e->message);
   const auto& cmd = std::get<std::optional<Command>>(parsed);
   if (!cmd) return {};
   return execute(*cmd, lineNumber);

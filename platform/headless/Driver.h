@@ -50,7 +50,9 @@ class Driver {
   Driver& operator=(const Driver&) = delete;
   ~Driver();
 
-  // Starts the game (host entry, launch). Problems with the asset folder go to standard error.
+  // Starts the game (host entry, launch). Relative folders in the options are the current
+  // directory's. Problems with the asset folder go to standard error; temporary files of picture
+  // saves that an ended process left in the writable folder are removed (RenderTexture).
   void start();
   // Carries out one command; returns its answer line (without newline): "ok", a dump's JSON,
   // or "error: line N: message".

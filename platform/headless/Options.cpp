@@ -1,6 +1,10 @@
 #include "platform/headless/Options.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 namespace headless {
 
@@ -63,6 +67,23 @@ std::variant<Options, std::string> parseOptions(const std::vector<std::string>& 
     }
   }
   return o;
+}
+
+std::string checkOptionFiles(const Options& options) {
+  std::error_code ec;
+  // A folder opens for reading as a file would, and then reads as empty: the run would end at
+  // once with nothing done and nothing said.
+  if (!options.script.empty() && options.script != "-" &&
+      std::filesystem::is_directory(options.script, ec))
+    return "the script '" + options.script + "' is a folder, not a file of commands";
+  if (!options.trace.empty()) {
+    // Appending creates a missing file and keeps an existing one for the driver to replace.
+    std::FILE* f = std::fopen(options.trace.c_str(), "a");
+    if (!f)
+      return "cannot write the trace to '" + options.trace + "' (" + std::strerror(errno) + ")";
+    std::fclose(f);
+  }
+  return {};
 }
 
 }  // namespace headless

@@ -29,4 +29,9 @@ const char* usageText();
 // An error message for a bad or unknown option.
 std::variant<Options, std::string> parseOptions(const std::vector<std::string>& args);
 
+// What the program checks before it starts either host: a script that is a folder, a trace
+// that cannot be written (the trace file is created if missing, and left as it is). The problem,
+// or empty. A script that cannot be read is found where it is opened.
+std::string checkOptionFiles(const Options& options);
+
 }  // namespace headless

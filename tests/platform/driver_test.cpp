@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "platform/headless/Commands.h"
@@ -60,6 +62,28 @@ TEST(DriverCommands, GoodLinesAndComments) {
   EXPECT_EQ(cmd("dump out.json")->path, "out.json");
   EXPECT_EQ(cmd("wait 0.5")->number, 0.5);
   EXPECT_EQ(cmd("stop-music")->kind, CommandKind::StopMusic);
+}
+
+// Answers quote the input; whatever bytes came in, the answer line is UTF-8.
+TEST(DriverCommands, InvalidUtf8IsEscapedAndValidPassesThrough) {
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"plain 'ascii' \\x41", "plain 'ascii' \\x41"},
+      {"caf\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x8E\xA8 \xF4\x8F\xBF\xBF",
+       "caf\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x8E\xA8 \xF4\x8F\xBF\xBF"},
+      {"a\xFF"
+       "b\x80",
+       "a\\xFF"
+       "b\\x80"},                                               // never valid, a lone continuation
+      {"end\xE6\x97", "end\\xE6\\x97"},                         // cut short at the end
+      {"\xE6\x97x", "\\xE6\\x97x"},                             // cut short before ASCII
+      {"\xC0\xAF \xE0\x80\xAF", "\\xC0\\xAF \\xE0\\x80\\xAF"},  // overlong '/'
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},                      // a surrogate
+      {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},             // past U+10FFFF
+  };
+  for (const Case& c : cases) EXPECT_EQ(escapeInvalidUtf8(c.in), c.out) << c.in;
 }
 
 TEST(DriverOptions, UnknownAndBadOptions) {
@@ -137,6 +161,85 @@ TEST_F(DriverRun, AnswersEachCommandWithOneLine) {
             std::string::npos);
   EXPECT_NE(t.str().find(R"("ev":"director","op":"stopAnimation")"), std::string::npos);
   EXPECT_NE(t.str().find(R"({"t":2,"ev":"audio","op":"stopMusic"})"), std::string::npos);
+}
+
+// Both kinds of error answer, the parser's and a command's, escape what is not UTF-8.
+TEST_F(DriverRun, ErrorAnswersAreUtf8) {
+  Options o;
+  o.headless = true;
+  o.writable = folder.string();
+  Driver driver(o);
+  driver.start();
+  EXPECT_EQ(driver.executeLine("jump\xFF\xC3\xA9", 3),
+            "error: line 3: unknown command 'jump\\xFF\xC3\xA9'");
+  EXPECT_EQ(driver.executeLine("dump /no/such/\xE9t\xE9.json", 4),
+            "error: line 4: cannot write '/no/such/\\xE9t\\xE9.json'");
+}
+
+// Relative folders are the current directory's, for the pictures and for the writable folder
+// (whose saved pictures the game reads back by their full path).
+TEST_F(DriverRun, RelativeFoldersAreTakenFromTheCurrentDirectory) {
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::create_directory_symlink(TS_SOURCE_DIR "/assets", folder / "pictures");
+  std::filesystem::create_directories(folder / "saved");
+  std::filesystem::current_path(folder);
+  Options o;
+  o.headless = true;
+  o.assets = "pictures";
+  o.writable = "saved";
+  Driver driver(o);
+  testing::internal::CaptureStderr();
+  driver.start();
+  std::string err = testing::internal::GetCapturedStderr();
+  std::filesystem::current_path(was);
+  driver.runFrames(1);
+  EXPECT_EQ(err, "");
+  EXPECT_NE(driver.dumpJson().find(R"("path":"background","texture":"Main-Screen_Bg.png")"),
+            std::string::npos);
+  EXPECT_EQ(eng::FileUtils::shared().writablePath(), (folder / "saved").string() + "/");
+}
+
+// One line on standard error when the asset folder cannot be the game's; the game still starts.
+TEST_F(DriverRun, AnAssetFolderWithoutTheGamesPicturesIsNamedOnce) {
+  struct Case {
+    const char* what;
+    const char* expected;  // in standard error; empty: nothing said
+  };
+  const Case cases[] = {
+      {"missing", "asset folder '%' not found; pictures, particles and sounds will be empty\n"},
+      {"unrelated", "asset folder '%' holds none of the title screen's pictures ("},
+      {"one title picture", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path assets = folder / c.what;
+    if (std::string(c.what) != "missing") {
+      std::filesystem::create_directories(assets);
+      std::ofstream(assets / "readme.txt") << "not a picture";
+    }
+    if (std::string(c.what) == "one title picture")
+      std::filesystem::copy_file(TS_SOURCE_DIR "/assets/Play_Button.png",
+                                 assets / "Play_Button.png");
+    Options o;
+    o.headless = true;
+    o.writable = folder.string();
+    o.assets = assets.string();
+    auto driver = std::make_unique<Driver>(o);
+    testing::internal::CaptureStderr();
+    driver->start();
+    const std::string err = testing::internal::GetCapturedStderr();
+    std::string expected = c.expected;
+    if (size_t at = expected.find('%'); at != std::string::npos)
+      expected.replace(at, 1, assets.string());
+    if (expected.empty()) {
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(err.find("tattoo-studio: " + expected), 0u) << err;
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+    driver->runFrames(2);
+    EXPECT_NE(driver->dumpJson().find(R"("scene":"Main_Screen")"), std::string::npos);
+  }
 }
 
 // The dump names nodes by the member that holds them, with their picture and window box.

@@ -7,9 +7,11 @@
 // capability: a tmpfs, remounted read-only, or filled up). Elsewhere the read-only case uses a
 // folder below a regular file, and the full case an injected write failure; the test says which
 // ran. Writes are made to fail by this binary's own write(2) and fsync(2), which pass every call
-// through unless a test asks them to fail for files in one folder.
+// through unless a test asks them to fail for files in one folder. A save whose process is killed
+// mid-write leaves its temporary file; the next start clears it.
 #include <dlfcn.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 
 #include <atomic>
 #include <cerrno>
@@ -190,6 +192,65 @@ TEST_F(SavingFaults, FailingWritesAndFlushesKeepTheEarlierPicture) {
     gFailErrno = 0;
     driver.reset();
   }
+}
+
+// The id of a process that has ended (a child that exits at once, reaped).
+pid_t endedProcess() {
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+// A save killed mid-write leaves NAME.tmp-PID-N. The next start clears those of ended processes
+// (this one's included: nothing is saving yet) in the writable folder and its sub-folders one level
+// down, and touches nothing else: a process that still runs may be saving.
+TEST_F(SavingFaults, StartUpClearsTemporaryFilesOfInterruptedSaves) {
+  const fs::path writable = folder / "writable";
+  fs::create_directories(writable / "gallery" / "deeper");
+  const std::string ended = std::to_string(endedProcess());
+  const std::string running = std::to_string(::getppid());
+  const std::string self = std::to_string(::getpid());
+  const std::vector<fs::path> stale = {
+      writable / ("Image_Save_1.png.tmp-" + ended + "-3"),
+      writable / ("Image_Save_2.png.tmp-" + self + "-1"),
+      writable / "gallery" / ("photo.png.tmp-" + ended + "-12"),
+  };
+  const std::vector<fs::path> kept = {
+      writable / ("Image_Save_3.png.tmp-" + running + "-1"),
+      writable / "gallery" / "deeper" / ("photo.png.tmp-" + ended + "-1"),
+      writable / "Image_Save_1.png",
+      writable / ("notes.tmp-" + ended),
+      writable / ("notes.tmp-" + ended + "-"),
+      writable / ("notes.tmp-" + ended + "-1x"),
+      writable / (".tmp-" + ended + "-1"),
+      writable / "notes.tmp-0-1",
+      writable / "notes.tmp--5-1",
+  };
+  for (const auto* list : {&stale, &kept})
+    for (const fs::path& p : *list) std::ofstream(p) << "picture";
+  const fs::path namedFolder = writable / ("folder.png.tmp-" + ended + "-1");
+  const fs::path namedLink = writable / ("link.png.tmp-" + ended + "-1");
+  fs::create_directory(namedFolder);
+  fs::create_symlink(writable / "Image_Save_1.png", namedLink);
+
+  startWith(TS_SOURCE_DIR "/assets", writable.string());
+  for (const fs::path& p : stale) EXPECT_FALSE(fs::exists(p)) << "not cleared: " << p;
+  for (const fs::path& p : kept) EXPECT_TRUE(fs::exists(p)) << "cleared: " << p;
+  EXPECT_TRUE(fs::is_directory(namedFolder));
+  EXPECT_TRUE(fs::is_symlink(namedLink));
+  auto filesLog = [&] {
+    std::vector<std::string> texts;
+    for (const json& e : trace("log"))
+      if (e["tag"] == "files") texts.push_back(e["text"]);
+    return texts;
+  };
+  EXPECT_EQ(filesLog(),
+            std::vector<std::string>{"cleared 3 temporary files of interrupted picture saves"});
+
+  driver.reset();
+  startWith(TS_SOURCE_DIR "/assets", writable.string());
+  EXPECT_TRUE(filesLog().empty()) << "nothing was left to clear";
 }
 
 }  // namespace
