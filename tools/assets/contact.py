@@ -14,6 +14,7 @@ COLS = 12
 
 
 def sheet_svg(assets, names, cols=COLS):
+    """names: file names in assets, or (label, path) pairs for pictures kept elsewhere."""
     rows = (len(names) + cols - 1) // cols
     w, h = cols * CELL_W, rows * CELL_H
     s = [f'<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" '
@@ -22,8 +23,8 @@ def sheet_svg(assets, names, cols=COLS):
          '<rect width="16" height="16" fill="#ffffff"/><rect width="8" height="8" fill="#dddddd"/>'
          '<rect x="8" y="8" width="8" height="8" fill="#dddddd"/></pattern></defs>',
          f'<rect width="{w}" height="{h}" fill="#f4f2f8"/>']
-    for i, name in enumerate(names):
-        path = os.path.join(assets, name)
+    for i, entry in enumerate(names):
+        name, path = entry if isinstance(entry, tuple) else (entry, os.path.join(assets, entry))
         pw, ph = pngtools.size(path)
         scale = min(THUMB / pw, THUMB / ph, 1.0)
         tw, th = pw * scale, ph * scale

@@ -2,11 +2,16 @@
 """Regenerates every file under assets/ from the sources in tools/assets/.
 
     python3 tools/assets/generate.py            # everything
-    python3 tools/assets/generate.py --pictures # only pictures (and the contact sheet)
+    python3 tools/assets/generate.py --pictures # only pictures, web icons and the contact sheet
+    python3 tools/assets/generate.py --only NAME [--only NAME ...]
+                                                # only the named files (a picture, web icon,
+                                                # particle definition or sound), then the lists
 
 Pictures are written as SVG to tools/assets/svg/ and rasterised by rsvg-convert; a file in
 tools/assets/overrides/ with the same name plus ".svg" replaces the generated source (that
-is how an artist's picture gets in). Needs the Debian packages of install-tools.sh.
+is how an artist's picture gets in). The browser page's icons (webicons.py) are written to
+web/icons/, not assets/: the game does not load them. Needs the Debian packages of
+install-tools.sh.
 """
 
 import argparse
@@ -21,22 +26,30 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+import grownups  # noqa: E402
+import keepsakes  # noqa: E402
 import names as N  # noqa: E402
 import particles  # noqa: E402
 import pictures  # noqa: E402
 import pngtools  # noqa: E402
 import sounds  # noqa: E402
 import svgkit as K  # noqa: E402
+import webicons  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(HERE))
 ASSETS = os.path.join(ROOT, "assets")
 SVG_DIR = os.path.join(HERE, "svg")
 OVERRIDES = os.path.join(HERE, "overrides")
+WEB_ICONS = os.path.join(ROOT, "web", "icons")
 
 
 def all_pictures():
-    out = dict(pictures.PICTURES)
-    out.update(particles.TEXTURES)
+    out = {}
+    for table in (pictures.PICTURES, particles.TEXTURES, keepsakes.PICTURES, grownups.PICTURES):
+        clash = set(out) & set(table)
+        if clash:
+            raise ValueError("pictures drawn twice: " + ", ".join(sorted(clash)))
+        out.update(table)
     return out
 
 
@@ -113,13 +126,37 @@ def make_pictures(jobs):
         list(ex.map(lambda kv: render(*kv), items))
 
 
+def make_web_icon(name):
+    os.makedirs(WEB_ICONS, exist_ok=True)
+    w, h, body = webicons.WEB_ICONS[name]()
+    dst = os.path.join(WEB_ICONS, name)
+    if name.endswith(".svg"):
+        with open(dst, "w", encoding="utf-8", newline="\n") as f:
+            f.write(K.document(w, h, body, name))
+        return
+    tmp = tempfile.mkdtemp(prefix="ts-web-")
+    try:
+        src, png = os.path.join(tmp, name + ".svg"), os.path.join(tmp, name)
+        with open(src, "w", encoding="utf-8") as f:
+            f.write(K.document(w, h, body, name))
+        rasterise(src, png)
+        pngtools.recompress(png, dst)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+def make_web_icons(jobs):
+    with cf.ThreadPoolExecutor(jobs) as ex:
+        list(ex.map(make_web_icon, sorted(webicons.WEB_ICONS)))
+
+
 def make_particles():
     for name in N.PARTICLE_NAMES:
         with open(os.path.join(ASSETS, name), "w", encoding="utf-8", newline="\n") as f:
             f.write(particles.plist_text(name))
 
 
-def make_sounds(jobs):
+def make_sounds(jobs, only=None):
     def one(name):
         tmp = tempfile.mkdtemp(prefix="ts-snd-")
         try:
@@ -133,7 +170,7 @@ def make_sounds(jobs):
         finally:
             shutil.rmtree(tmp, ignore_errors=True)
     with cf.ThreadPoolExecutor(jobs) as ex:
-        list(ex.map(one, sorted(N.SOUND_NAMES)))
+        list(ex.map(one, sorted(N.SOUND_NAMES if only is None else only)))
 
 
 def describe(name):
@@ -165,7 +202,40 @@ def write_lists():
 
 def contact_sheet():
     import contact
-    contact.build(ASSETS, sorted(all_pictures()), os.path.join(HERE, "contact-sheet.png"))
+    entries = sorted(all_pictures())
+    tmp = tempfile.mkdtemp(prefix="ts-sheet-")
+    try:
+        # The web icons close the sheet, labelled with their folder; the SVG one as rasterised.
+        for name in sorted(webicons.WEB_ICONS):
+            path = os.path.join(WEB_ICONS, name)
+            if name.endswith(".svg"):
+                png = os.path.join(tmp, name + ".png")
+                rasterise(path, png)
+                path = png
+            entries.append(("web/icons/" + name, path))
+        contact.build(ASSETS, entries, os.path.join(HERE, "contact-sheet.png"))
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+def make_only(names, jobs):
+    """Makes just the named files: regenerating every sound is not byte-identical on every
+    machine, so a new sound (or picture) can be added without touching the others."""
+    pics = all_pictures()
+    unknown = [n for n in names if n not in pics and n not in webicons.WEB_ICONS
+               and n not in N.PARTICLE_NAMES and n not in N.SOUND_NAMES]
+    if unknown:
+        raise SystemExit("generate.py: no such asset: " + ", ".join(unknown))
+    os.makedirs(SVG_DIR, exist_ok=True)
+    for n in names:
+        if n in pics:
+            render(n, pics[n])
+        elif n in webicons.WEB_ICONS:
+            make_web_icon(n)
+        elif n in N.PARTICLE_NAMES:
+            with open(os.path.join(ASSETS, n), "w", encoding="utf-8", newline="\n") as f:
+                f.write(particles.plist_text(n))
+    make_sounds(jobs, [n for n in names if n in N.SOUND_NAMES])
 
 
 def main():
@@ -173,13 +243,22 @@ def main():
     ap.add_argument("--pictures", action="store_true")
     ap.add_argument("--sounds", action="store_true")
     ap.add_argument("--no-sheet", action="store_true")
+    ap.add_argument("--only", action="append", metavar="NAME",
+                    help="make only this file (repeatable); the lists are rewritten, the sheet not")
     ap.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 2)
     a = ap.parse_args()
-    everything = not (a.pictures or a.sounds)
     os.makedirs(ASSETS, exist_ok=True)
+    if a.only:
+        if a.pictures or a.sounds:
+            ap.error("--only makes just the named files: leave out --pictures and --sounds")
+        make_only(a.only, a.jobs)
+        write_lists()
+        return
+    everything = not (a.pictures or a.sounds)
     if everything or a.pictures:
         make_pictures(a.jobs)
         make_particles()
+        make_web_icons(a.jobs)
     if everything or a.sounds:
         make_sounds(a.jobs)
     write_lists()

@@ -50,6 +50,17 @@ for panel, use, n in (("Dressup view_Panel_Objects_Cloth_1_ (%d).png", "Dressup 
                       ("Dressup view_Panel_Objects_Shoes_(%d).png", "Dressup view_Use_Objects_Shoes_ (%d).png", 5)):
     PICTURE_NAMES += _seq(panel, n) + _seq(use, n)
 
+# gallery and keepsakes
+PICTURE_NAMES += ["Gallery_Button.png", "Camera_Button.png", "Again_Button.png", "Book_Button.png",
+                  "Gallery_Bg.png", "Photo_Frame.png", "Photo_Frame_Large.png",
+                  "Gallery_Empty.png", "Camera_Flash.png"]
+# grown-ups' corner (the popup's YES.png and NO.png are listed with it above)
+PICTURE_NAMES += ["Settings_Button.png", "Gate_Panel.png", *_seq("Gate_Digit_%d.png", 10, 0),
+                  "Gate_Times.png", "Gate_Equals.png", "Gate_Answer_Slot.png",
+                  *_seq("Gate_Key_%d.png", 10, 0), "Gate_Close.png", "Settings_Panel.png",
+                  "Toggle_Music_On.png", "Toggle_Music_Off.png", "Toggle_Effects_On.png",
+                  "Toggle_Effects_Off.png", "Photo_Remove.png", "Photo_Export.png"]
+
 PARTICLE_NAMES = ["cover_final_.plist", "pa_for_donut.plist", "star_blink_star.plist",
                   "dress_final.plist"]
 
@@ -66,7 +77,9 @@ EFFECT_NAMES = ["bottom icon click.mp3", "magic_wand_success.mp3", "maze_success
                 "page_turn_sound_fina.mp3", "Button_Drop_Sound.wav", "panel_come.mp3",
                 "sfx_heart.mp3", "towel.mp3", "fill_up_bar.mp3", "pen_final_plindo.mp3",
                 "tool_fly_in.mp3", "present_from_clicking_box.mp3", "selected.mp3", "add.mp3",
-                "Claping.mp3", "Button_Click.mp3", "change2_2.mp3", "coloring_selected.mp3"]
+                "Claping.mp3", "Button_Click.mp3", "change2_2.mp3", "coloring_selected.mp3",
+                # gallery and keepsakes
+                "camera_shutter.mp3"]
 MUSIC = "background2.mp3"
 
 SOUND_NAMES = list(PRAISE) + EFFECT_NAMES + [MUSIC]

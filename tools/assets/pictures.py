@@ -231,14 +231,26 @@ def more_games():
     return w, h, "\n".join(s)
 
 
-def word_button(text, colour, size):
+def tick_mark(points, width, colour="#ffffff"):
+    """A tick through the given points: a white stroke on a dark one, as on Done.png."""
+    d = K.poly_d(points, False)
+    return K.path(d, None, OUT, width + 8) + K.path(d, None, colour, width)
+
+
+def cross_mark(cx, cy, r, width, colour="#ffffff"):
+    d = (f"M{K.fmt(cx - r)},{K.fmt(cy - r)} L{K.fmt(cx + r)},{K.fmt(cy + r)} "
+         f"M{K.fmt(cx + r)},{K.fmt(cy - r)} L{K.fmt(cx - r)},{K.fmt(cy + r)}")
+    return K.path(d, None, OUT, width + 8) + K.path(d, None, colour, width)
+
+
+def answer_button(colour, mark):
+    # The word buttons' shape and size, kept to the pixel: the popup lays them out by it.
     w, h = 140, 110
-    return w, h, (K.rect(6, 8, w - 12, h - 16, 24, colour, OUT, 5) +
-                  K.word(text, w / 2, h / 2, size, fill="#ffffff"))
+    return w, h, K.rect(6, 8, w - 12, h - 16, 24, colour, OUT, 5) + mark
 
 
-add("YES.png", lambda: word_button("YES", K.GREEN, 44))
-add("NO.png", lambda: word_button("NO", K.RED, 46))
+add("YES.png", lambda: answer_button(K.GREEN, tick_mark([(44, 56), (62, 74), (96, 36)], 12)))
+add("NO.png", lambda: answer_button(K.RED, cross_mark(70, 55, 20, 12)))
 
 
 @picture("Pop_Exit_Panel.png")

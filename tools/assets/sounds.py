@@ -38,6 +38,12 @@ EFFECTS = {
     "Claping.mp3": None,   # built from short noise bursts, see clapping()
     "change2_2.mp3": "synth 0.3 sine 700:1000 sine 1050:1500 remix - fade q 0.005 0.3 0.15",
     "coloring_selected.mp3": "synth 0.4 pluck A5 pluck E6 delay 0 0.09 remix - fade q 0.005 0.4 0.2",
+    # Two noise bursts a tenth of a second apart: a bright click (white noise) then a deeper
+    # clack (brown noise). "channels 2" gives synth a channel for each burst, so the delay can
+    # move the second one later before the two are mixed back to one.
+    "camera_shutter.mp3": ("channels 2 synth 0.05 whitenoise brownnoise highpass 300 "
+                           "band 2200 1600 fade q 0.001 0.05 0.045 pad 0 0.13 delay 0 0.1 "
+                           "remix - reverb 20 30 40"),
 }
 
 

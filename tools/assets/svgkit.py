@@ -197,3 +197,50 @@ def word(text, x, y, height, fill=WHITE, outline=OUT, spacing=0.22, weight=0.2, 
                                f'stroke-linejoin="round"/>')
         cursor += (w + spacing) * scale
     return "\n".join(parts_back + parts_front)
+
+
+# Stroke digits for the grown-ups' gate, in the same 0..w by 0..1 box as LETTERS: no font, so
+# the pictures do not change with the fonts installed.
+DIGITS = {
+    "0": (0.62, "M0.31,0 C0.73,0 0.73,1 0.31,1 C-0.11,1 -0.11,0 0.31,0 Z"),
+    "1": (0.46, "M0.04,0.2 L0.3,0 V1 M0.04,1 H0.5"),
+    "2": (0.62, "M0.04,0.22 C0.1,-0.07 0.58,-0.08 0.6,0.25 C0.62,0.5 0.28,0.68 0.02,1 H0.64"),
+    "3": (0.62, "M0.04,0.13 C0.2,-0.06 0.6,-0.04 0.58,0.24 C0.56,0.43 0.38,0.47 0.24,0.47 "
+                "C0.44,0.47 0.64,0.53 0.62,0.76 C0.6,1.06 0.14,1.06 0.02,0.87"),
+    "4": (0.66, "M0.48,1 V0 L0,0.68 H0.68"),
+    "5": (0.62, "M0.58,0 H0.12 L0.06,0.44 C0.22,0.35 0.62,0.33 0.62,0.69 C0.62,1.05 0.16,1.06 "
+                "0.02,0.87"),
+    "6": (0.62, "M0.54,0.06 C0.36,-0.05 0.04,0.02 0.04,0.56 C0.04,1.04 0.62,1.04 0.62,0.68 "
+                "C0.62,0.34 0.18,0.34 0.05,0.6"),
+    "7": (0.62, "M0,0 H0.62 L0.22,1"),
+    "8": (0.62, "M0.31,0.46 C0,0.43 0.03,0 0.31,0 C0.59,0 0.62,0.43 0.31,0.46 C-0.03,0.5 0,1 "
+                "0.31,1 C0.62,1 0.65,0.5 0.31,0.46 Z"),
+    "9": (0.62, "M0.57,0.4 C0.44,0.66 0.04,0.66 0.04,0.32 C0.04,-0.04 0.6,-0.06 0.6,0.4 "
+                "C0.6,0.86 0.36,1.02 0.08,0.94"),
+}
+
+
+def digits(text, cx, cy, height, colour=OUT, weight=0.17, spacing=0.2):
+    """Draws a number in the stroke digits, centred on (cx, cy); the stroke width is weight
+    times the digit height."""
+    total = sum(DIGITS[c][0] for c in text) + spacing * (len(text) - 1)
+    cursor = cx - total * height / 2
+    s = []
+    for c in text:
+        w, d = DIGITS[c]
+        t = f"translate({fmt(cursor)},{fmt(cy - height / 2)}) scale({fmt(height)})"
+        s.append(f'<path d="{d}" transform="{t}" fill="none" stroke="{colour}" '
+                 f'stroke-width="{fmt(weight)}" stroke-linecap="round" stroke-linejoin="round"/>')
+        cursor += (w + spacing) * height
+    return "\n".join(s)
+
+
+def gear_d(cx, cy, r_out, r_in, teeth=8):
+    """A gear outline: teeth flat-topped, each spanning a third of its pitch at the rim."""
+    pts = []
+    step = 2 * math.pi / teeth
+    for i in range(teeth):
+        a = i * step - math.pi / 2
+        for da, r in ((-0.30, r_in), (-0.17, r_out), (0.17, r_out), (0.30, r_in)):
+            pts.append((cx + r * math.cos(a + da * step), cy + r * math.sin(a + da * step)))
+    return poly_d(pts)

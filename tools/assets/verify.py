@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks assets/: every name of names.txt exists and decodes, the manifest matches the
-files, the total stays under 25 MB, and effects stay within 6 dB of the music.
+files, the total stays under 25 MB, and effects stay within 6 dB of the music. Also checks the
+browser page's icons in web/icons/ (webicons.py): there, decodable, their size, opaque.
 
     python3 tools/assets/verify.py              # check the committed files
     python3 tools/assets/verify.py --twice      # also regenerate twice and compare bytes
@@ -10,9 +11,12 @@ import argparse
 import hashlib
 import os
 import plistlib
+import re
 import shutil
 import subprocess
 import sys
+import tempfile
+import xml.etree.ElementTree as ET
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -21,6 +25,7 @@ import pngtools  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(HERE))
 ASSETS = os.path.join(ROOT, "assets")
+WEB_ICONS = os.path.join(ROOT, "web", "icons")
 LIMIT = 25 * 1024 * 1024
 PLIST_KEYS = ["maxParticles", "duration", "emitterType", "particleLifespan", "particleLifespanVariance",
               "speed", "speedVariance", "angle", "angleVariance", "startColorRed", "startColorGreen",
@@ -83,8 +88,42 @@ def check_plist(path):
     return d
 
 
-def verify():
+def web_icon_names():
+    import webicons
+    return sorted(webicons.WEB_ICONS)
+
+
+def check_web_icons():
+    """The page's icons: each PNG is square at the size its name says and opaque everywhere
+    (a launcher shows it on any background); the SVG is well-formed and rasterises."""
     failures = []
+    for n in web_icon_names():
+        p = os.path.join(WEB_ICONS, n)
+        try:
+            if not os.path.exists(p):
+                raise ValueError("missing")
+            if n.endswith(".png"):
+                check_png(p)
+                w, h, ch, rows = pngtools.decode(p)
+                side = int(re.search(r"(\d+)", n).group(1))
+                if (w, h) != (side, side):
+                    raise ValueError(f"{w}x{h}, not {side}x{side}")
+                if ch == 4 and any(a != 255 for row in rows for a in row[3::4]):
+                    raise ValueError("not opaque")
+            else:
+                if not ET.parse(p).getroot().tag.endswith("svg"):
+                    raise ValueError("not an SVG document")
+                if shutil.which("rsvg-convert"):
+                    with tempfile.TemporaryDirectory() as tmp:
+                        subprocess.run(["rsvg-convert", "-o", os.path.join(tmp, "t.png"), p],
+                                       check=True, capture_output=True)
+        except Exception as e:  # noqa: BLE001 - report every broken file by name
+            failures.append(f"web/icons/{n}: {e}")
+    return failures
+
+
+def verify():
+    failures = check_web_icons()
     names = [l.rstrip("\n") for l in open(os.path.join(HERE, "names.txt"), encoding="utf-8") if l.strip()]
     rms = {}
     for n in names:
@@ -139,6 +178,11 @@ def manifest_hashes():
         if not line.startswith("#"):
             parts = line.rstrip("\n").split("\t")
             out[parts[0]] = parts[3]
+    for n in web_icon_names():
+        p = os.path.join(WEB_ICONS, n)
+        if os.path.exists(p):
+            with open(p, "rb") as f:
+                out["web/icons/" + n] = hashlib.sha256(f.read()).hexdigest()
     return out
 
 
