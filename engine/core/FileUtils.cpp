@@ -1,7 +1,17 @@
 #include "engine/core/FileUtils.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <new>
 
 namespace eng {
@@ -16,6 +26,48 @@ std::string absoluteFolder(const std::string& folder) {
   fs::path p = fs::absolute(folder, ec);
   if (ec) return folder;
   return p.lexically_normal().string();
+}
+
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
+std::string temporaryName(const std::string& path, unsigned serial) {
+  return path + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" +
+         std::to_string(serial);
+}
+
+// The process id in a temporary name (NAME.tmp-PID-N, NAME not empty, PID and N decimal), or 0
+// when the name is not one.
+pid_t temporaryNameOwner(std::string_view name) {
+  const size_t mark = name.rfind(kTemporaryMark);
+  if (mark == std::string_view::npos || mark == 0) return 0;
+  std::string_view rest = name.substr(mark + kTemporaryMark.size());
+  const size_t dash = rest.find('-');
+  if (dash == std::string_view::npos) return 0;
+  auto decimal = [](std::string_view digits, long long& value) {
+    if (digits.empty() || digits.front() == '+' || digits.front() == '-') return false;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return ec == std::errc() && end == digits.data() + digits.size();
+  };
+  long long pid = 0, serial = 0;
+  if (!decimal(rest.substr(0, dash), pid) || !decimal(rest.substr(dash + 1), serial)) return 0;
+  if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return 0;
+  return static_cast<pid_t>(pid);
+}
+
+// Whether the process has certainly ended. A process of another user still answers (EPERM), and
+// a system that cannot tell (no kill, as in a browser) keeps the file.
+bool processHasEnded(pid_t pid) {
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+bool writeAll(int fd, std::span<const uint8_t> bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes = bytes.subspan(static_cast<size_t>(n));
+  }
+  return true;
 }
 
 }  // namespace
@@ -77,6 +129,77 @@ void FileUtils::setWritablePath(std::string folder) {
   folder = absoluteFolder(folder);
   if (folder.back() != '/') folder += '/';
   writablePath_ = std::move(folder);
+}
+
+bool FileUtils::writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
+  static std::atomic<unsigned> counter{0};
+  std::string temp = temporaryName(path, ++counter);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  // Make the rename itself durable; a folder that cannot be synced does not undo the write.
+  size_t slash = path.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+int FileUtils::removeStaleTemporaryFiles(const std::string& folder) {
+  const pid_t self = ::getpid();
+  int removed = 0;
+  std::vector<fs::path> folders{fs::path(folder)};
+  for (size_t i = 0; i < folders.size(); ++i) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folders[i], ec), end; !ec && it != end; it.increment(ec)) {
+      // Not followed through links: a link is neither another folder to sweep nor a file.
+      std::error_code typeError;
+      const fs::file_type type = it->symlink_status(typeError).type();
+      if (typeError) continue;
+      if (type == fs::file_type::directory && i == 0) folders.push_back(it->path());
+      if (type != fs::file_type::regular) continue;
+      // This process's own are stale too: nothing is written before the sweep, so they are an
+      // earlier process's that had the same id (in a browser every page has the same).
+      const pid_t owner = temporaryNameOwner(it->path().filename().string());
+      if (owner == 0 || (owner != self && !processHasEnded(owner))) continue;
+      std::error_code removeError;
+      if (fs::remove(it->path(), removeError)) ++removed;
+    }
+  }
+  return removed;
+}
+
+std::vector<std::string> FileUtils::listFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeError;
+    if (it->symlink_status(typeError).type() == fs::file_type::regular && !typeError)
+      names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool FileUtils::createFolder(const std::string& folder) {
+  std::error_code ec;
+  fs::create_directory(folder, ec);
+  return fs::is_directory(folder, ec);
+}
+
+bool FileUtils::removeFile(const std::string& fullPath) {
+  std::error_code ec;
+  if (fs::symlink_status(fullPath, ec).type() != fs::file_type::regular) return false;
+  return fs::remove(fullPath, ec) && !ec;
 }
 
 }  // namespace eng

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,27 @@ class FileUtils {
   // current directory and kept absolute, as the search folders are. Until then it is "./".
   void setWritablePath(std::string folder);
   const std::string& writablePath() const { return writablePath_; }
+
+  // Writing into the writable folder, where the game keeps what a child made. Full paths.
+  //
+  // Writes the bytes under a temporary name in the same folder (NAME.tmp-PID-N), forces them to
+  // storage, then renames them over the name: a crash, a kill or a full disk leaves the earlier
+  // file (or none), never a part of one. False, and nothing left behind, when it fails. Safe on
+  // any thread; it does not report the write (the caller does, on the game thread).
+  static bool writeFileAtomically(const std::string& fullPath, std::span<const uint8_t> bytes);
+  // Removes the temporary files that writes interrupted by the end of their process (a kill, a
+  // power cut) left in `folder` and in its sub-folders one level down. Only regular files named
+  // as writeFileAtomically names them go, and only when that process has ended: a file of a
+  // process that still runs is kept (it may be writing now), and so is anything whose process
+  // cannot be told. Call it at start-up, before anything is written. Returns how many went.
+  static int removeStaleTemporaryFiles(const std::string& folder);
+  // The names (not paths) of the regular files in a folder, sorted; empty when it cannot be read.
+  static std::vector<std::string> listFiles(const std::string& folder);
+  // Makes the folder if it is missing, but not its parent: a writable folder that has gone stays
+  // gone rather than coming back empty. Whether the folder now exists.
+  static bool createFolder(const std::string& folder);
+  // Removes one regular file; whether it is gone.
+  static bool removeFile(const std::string& fullPath);
 
   // Whoever writes a file into the writable folder reports it here (path, whether it worked);
   // the automation driver traces it.

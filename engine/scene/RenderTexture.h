@@ -57,16 +57,8 @@ class RenderTexture : public Node {
   // renderer, an empty name) the call-back still comes, with ok false.
   bool saveToFile(const std::string& fileName, SaveCallback done);
   // Blocks until every save started so far has been written (its call-back may still be waiting
-  // for the next tick). For shutdown, tests and benchmarks.
+  // for the next tick), those of PictureSaver included. For shutdown, tests and benchmarks.
   static void waitForPendingSaves();
-  // Removes the temporary files that saves interrupted by the end of their process (a kill, a
-  // power cut) left behind in `folder` and in its sub-folders one level down, where the saves
-  // of the game's features go. Only regular files named as a save names them (NAME.tmp-PID-N)
-  // go, and only when that process has ended: a file of a process that still runs is kept (it
-  // may be saving now), and so is anything whose process cannot be told. Files of this process
-  // go once its own saves are written (it waits for them), so call it at start-up, before the
-  // game saves anything. Returns how many files were removed.
-  static int removeStaleSaveFiles(const std::string& folder);
 
  protected:
   ENG_FACTORY_ACCESS;

@@ -315,7 +315,10 @@ void Driver::start() {
   files.setSearchPaths({options_.assets.empty() ? TS_DEFAULT_ASSET_DIR : options_.assets});
   checkAssetFolder(files.searchPaths().front());
   files.setWritablePath(options_.writable.empty() ? makeTemporaryFolder() : options_.writable);
-  if (int cleared = eng::RenderTexture::removeStaleSaveFiles(files.writablePath()); cleared > 0)
+  // Nothing of this process is being written now (a driver before this one waited for its
+  // saves), so every temporary file whose process has ended is a leftover.
+  eng::RenderTexture::waitForPendingSaves();
+  if (int cleared = eng::FileUtils::removeStaleTemporaryFiles(files.writablePath()); cleared > 0)
     eng::log(eng::LogPriority::Info, "files",
              "cleared " + std::to_string(cleared) + " temporary file" + (cleared == 1 ? "" : "s") +
                  " of interrupted picture saves");

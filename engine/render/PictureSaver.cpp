@@ -1,0 +1,180 @@
+#include "engine/render/PictureSaver.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
+
+namespace eng {
+namespace {
+
+// What the game thread learns once a batch is over. It holds the caller's call-back, which may
+// hold references to engine objects, so it must only ever be destroyed on the game thread: the
+// worker hands its only pointer over to the scheduler without copying it.
+struct BatchCompletion {
+  std::vector<std::string> paths;
+  PictureSaver::Done done;
+};
+
+struct Batch {
+  std::vector<PictureFile> pictures;
+  std::shared_ptr<BatchCompletion> completion;
+};
+
+void completeOnGameThread(std::shared_ptr<BatchCompletion> completion, std::vector<bool> written) {
+  Director::shared().getScheduler().performInGameThread(
+      [c = std::move(completion), w = std::move(written)] {
+        for (size_t i = 0; i < c->paths.size(); ++i)
+          FileUtils::shared().reportWrite(c->paths[i], w[i]);
+        if (c->done) c->done(w);
+      });
+}
+
+bool writePicture(const PictureFile& picture) {
+  try {
+    if (!picture.image) return false;
+    const Image& full = *picture.image;
+    Image shrunk;
+    if (picture.shrink > 1) shrunk = shrinkByBoxes(full, picture.shrink);
+    const Image& image = picture.shrink > 1 ? shrunk : full;
+    if (image.empty()) return false;
+    auto png = encodePng(image);
+    return png && FileUtils::writeFileAtomically(picture.fullPath, *png);
+  } catch (const std::exception&) {
+    return false;  // out of memory: this picture fails, the game goes on
+  }
+}
+
+void process(Batch batch) {
+  std::vector<bool> written;
+  for (PictureFile& picture : batch.pictures) {
+    written.push_back(writePicture(picture));
+    picture.image.reset();  // let the pixels go as soon as they are written
+  }
+  completeOnGameThread(std::move(batch.completion), std::move(written));
+}
+
+// One worker thread writes batches in the order they were handed over. It lives until the
+// process exits; its destructor finishes the batches still queued and joins the thread, so no
+// thread outlives the process's static objects.
+class Worker {
+ public:
+  static Worker& shared() {
+    static Worker worker;
+    return worker;
+  }
+
+  void enqueue(Batch batch) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A browser page without shared memory has no threads: the batch is encoded and written
+    // here, and its completion still reaches the game thread at the next tick, as with the
+    // worker.
+    process(std::move(batch));
+    return;
+#endif
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    batches_.push_back(std::move(batch));
+    wake_.notify_one();
+  }
+
+  void waitIdle() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return batches_.empty() && !busy_; });
+  }
+
+  ~Worker() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  Worker() = default;
+
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stopping_ || !batches_.empty(); });
+      if (batches_.empty()) return;  // stopping, and everything is written
+      Batch batch = std::move(batches_.front());
+      batches_.pop_front();
+      busy_ = true;
+      lock.unlock();
+      process(std::move(batch));
+      lock.lock();
+      busy_ = false;
+      idle_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::deque<Batch> batches_;
+  bool busy_ = false;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace
+
+void PictureSaver::save(std::vector<PictureFile> pictures, Done done) {
+  auto completion = std::make_shared<BatchCompletion>();
+  for (const PictureFile& p : pictures) completion->paths.push_back(p.fullPath);
+  completion->done = std::move(done);
+  // Nothing to write (no pixels could be read): no need to wait for the worker's turn.
+  if (std::all_of(pictures.begin(), pictures.end(),
+                  [](const PictureFile& p) { return !p.image || p.image->empty(); })) {
+    completeOnGameThread(std::move(completion), std::vector<bool>(pictures.size(), false));
+    return;
+  }
+  Worker::shared().enqueue({std::move(pictures), std::move(completion)});
+}
+
+void PictureSaver::waitUntilWritten() {
+  Worker::shared().waitIdle();
+}
+
+Image shrinkByBoxes(const Image& image, int factor) {
+  if (factor < 2 || image.empty()) return image;
+  Image out;
+  out.width = image.width / factor;
+  out.height = image.height / factor;
+  if (out.width <= 0 || out.height <= 0) return Image{};
+  out.pixels.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4);
+  const size_t stride = static_cast<size_t>(image.width) * 4;
+  for (int y = 0; y < out.height; ++y) {
+    for (int x = 0; x < out.width; ++x) {
+      // Colour weighted by alpha, so a clear neighbour adds no black to an opaque edge.
+      uint64_t r = 0, g = 0, b = 0, a = 0;
+      for (int dy = 0; dy < factor; ++dy) {
+        const uint8_t* p = image.pixels.data() + static_cast<size_t>(y * factor + dy) * stride +
+                           static_cast<size_t>(x * factor) * 4;
+        for (int dx = 0; dx < factor; ++dx, p += 4) {
+          r += uint64_t{p[0]} * p[3];
+          g += uint64_t{p[1]} * p[3];
+          b += uint64_t{p[2]} * p[3];
+          a += p[3];
+        }
+      }
+      uint8_t* q = out.pixels.data() + (static_cast<size_t>(y) * out.width + x) * 4;
+      const uint64_t count = static_cast<uint64_t>(factor) * static_cast<uint64_t>(factor);
+      q[0] = static_cast<uint8_t>(a ? (r + a / 2) / a : 0);
+      q[1] = static_cast<uint8_t>(a ? (g + a / 2) / a : 0);
+      q[2] = static_cast<uint8_t>(a ? (b + a / 2) / a : 0);
+      q[3] = static_cast<uint8_t>((a + count / 2) / count);
+    }
+  }
+  return out;
+}
+
+}  // namespace eng

@@ -1,0 +1,46 @@
+// Saving pictures as PNG files without stalling the game: the pixels are handed over on the game
+// thread, and one worker thread encodes and writes them, in the order they were handed over, each
+// atomically (FileUtils::writeFileAtomically: a file is either the earlier one or the complete new
+// one). What became of them comes back on the game thread, through the scheduler, so not while
+// the director is paused. The render texture's save and the gallery's photos go through here.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/Image.h"
+
+namespace eng {
+
+// One picture to write: where (a full path in the writable folder) and its pixels, shared so
+// that a photo and its thumbnail need one copy.
+struct PictureFile {
+  std::string fullPath;
+  std::shared_ptr<const Image> image;  // RGBA8, straight alpha; null or empty fails
+  int shrink = 1;  // written at 1/shrink of its size on each side (box average), for thumbnails
+};
+
+class PictureSaver {
+ public:
+  // Called on the game thread once every picture of a batch has been written or has failed, with
+  // one entry per picture in the order given. Each picture has been reported to
+  // FileUtils::reportWrite (in order) just before.
+  using Done = std::function<void(const std::vector<bool>& written)>;
+
+  // Writes the batch in order; a picture that fails does not stop the ones after it. Empty
+  // pictures fail. `done` may be empty; it (and whatever it holds) is destroyed on the game
+  // thread.
+  static void save(std::vector<PictureFile> pictures, Done done);
+  // Blocks until every batch handed over so far has been written (its call-back may still wait
+  // for the next tick). For shutdown, tests, benchmarks and the virtual clock.
+  static void waitUntilWritten();
+};
+
+// The picture at 1/factor of its size on each side, each pixel the average of a factor x factor
+// box (straight alpha weighted by coverage, so transparent pixels do not darken the edges).
+// A factor below 2 gives the picture as it is; a side that does not divide is cut short.
+Image shrinkByBoxes(const Image& image, int factor);
+
+}  // namespace eng
