@@ -21,6 +21,7 @@ run() {
 }
 run game_process_bench
 run game_frame_bench
+run game_gallery_bench
 if [ -n "${DISPLAY:-}" ]; then
   run sprite_peer_bench
 else

@@ -139,6 +139,19 @@ def main():
               f"   cold CPU {c['cpu_ms']:.2f}, {c['textures']:.0f} textures,"
               f" {c['texture_mb']:.1f} MB")
 
+    g = find(m, "BM_GalleryOpen")
+    if g:
+        print(f"\nGallery with {g['photos']:.0f} photos, cold: opens in {g['real_time']:.2f} ms CPU"
+              f" (target <= 100: {verdict(g['real_time'] <= 100)}), {g['wall_ms']:.2f} ms wall")
+    g = find(m, "BM_GalleryPage")
+    if g:
+        print(f"  a page turn: busiest {g['busiest_ms']:.2f} ms CPU, mean {g['mean_ms']:.2f}"
+              f" (target <= a frame, {FRAME_BUDGET_MS:.1f}: {verdict(g['busiest_ms'] <= FRAME_BUDGET_MS)})")
+    g = find(m, "BM_TakePhoto")
+    if g:
+        print(f"  taking a photo: {g['real_time']:.2f} ms of the game thread (target <= a frame:"
+              f" {verdict(g['real_time'] <= FRAME_BUDGET_MS)}); the saver then {g['worker_wall_ms']:.1f} ms")
+
     c = find(m, "BM_ColdStart_Process")
     if c:
         print(f"\nCold start, process start to first frame: {c['real_time']:.1f} ms"

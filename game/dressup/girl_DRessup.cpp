@@ -6,6 +6,7 @@
 #include "engine/events/Touch.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/Praise.h"
+#include "game/gallery/Camera.h"
 #include "game/screens/Exit_PopUp_Ad_View.h"
 
 using namespace eng;
@@ -159,8 +160,23 @@ bool girl_DRessup::init() {
     addChild(m, 0, memberName("lockMarkers", i));
     lockMarkers[i] = m;
   }
+  // The keepsake camera, at the foot of the wall, clear of the wardrobe, the girl and home.
+  addCameraButton(this, 945, 85, [this] { return photoLeavesOut(); });
   listenForTouchesAndKeys();
   return true;
+}
+
+std::vector<Node*> girl_DRessup::photoLeavesOut() {
+  // The girl as she is dressed: no panels, buttons, arrows, items in flight or sparkles, and her
+  // eyes open (a blink's closed eyes would be kept for good).
+  std::vector<Node*> out = {objectsPanel, slidePanelButton, nextButton,           previousButton,
+                            homeButton,   coverParticles,   dressParticles.get(), eyeBlink};
+  for (const WardrobeCategoryInfo& info : kWardrobe) {
+    for (Sprite* item : itemsOf(info.category)) out.push_back(item);
+    out.push_back(flyingOf(info.category));
+  }
+  for (Sprite* marker : lockMarkers) out.push_back(marker);
+  return out;
 }
 
 Vec2 girl_DRessup::categoryButtonRest(int k) const {

@@ -52,6 +52,8 @@ class girl_DRessup : public GameScreen {
   eng::Sprite*& wornOf(WardrobeCategory c);
   eng::Sprite*& flyingOf(WardrobeCategory c);
   eng::Vec2 categoryButtonRest(int k) const;
+  // What the keepsake camera leaves out of a photo of the girl.
+  std::vector<eng::Node*> photoLeavesOut();
 
   eng::Sprite* background = nullptr;
   eng::Sprite* objectsPanel = nullptr;

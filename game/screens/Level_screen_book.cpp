@@ -167,12 +167,7 @@ void Level_screen_book::turnPage() {
 }
 
 void Level_screen_book::openDesign(int page) {
-  Promolux::hideRectangleBanner();
-  Promolux::showBannerAdsTop();
-  Promolux::showInterstitialAds();
-  AudioEngine::shared().stopAllEffects();
-  playEffectOnce("maze_success.mp3");
-  Director::shared().replaceScene(createPlayAreaScene(page + 1));
+  openPlayArea(page + 1);
 }
 
 void Level_screen_book::onKeyRelease() {

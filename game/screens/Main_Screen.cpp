@@ -4,6 +4,7 @@
 #include "engine/core/Director.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
+#include "game/gallery/Gallery_Screen.h"
 #include "game/screens/Level_Screen.h"
 
 using namespace eng;
@@ -36,6 +37,7 @@ bool Main_Screen::init() {
   eyeBlink = addPicture("eye-Blink.png", 729.64f, 287.16f, "eyeBlink");
   eyeBlink->runAction(RepeatForever::create(Blink::create(1.5, 1)));
 
+  Gallery_Screen::addDoorTo(this);
   listenForTouchesAndKeys();
   return true;
 }

@@ -11,6 +11,8 @@
 #include "engine/scene/Sprite.h"
 #include "game/app/Praise.h"
 #include "game/app/SharedGlobals.h"
+#include "game/gallery/AfterDone.h"
+#include "game/gallery/Camera.h"
 #include "game/tattoo/TattooPlayArea.h"
 
 using namespace eng;
@@ -70,6 +72,11 @@ void TattooPlayArea::done() {
   if (stage != 17) return;
   colourIndex = 0;
   stage = 18;
+  // The keepsake: the close-up with the finished tattoo as the child sees it now, before the star
+  // sparkles come, and without the buttons, the palette, the arrow and the drifting sparkles.
+  // (starParticles still names the end-of-tracing burst, which may have removed itself.)
+  auto photo = std::make_shared<const Image>(
+      photographScreen(this, {homeButton, doneButton, colourPanel, hintArrow, coverParticles}));
   sound_method(0);
 
   starParticles = ParticleSystem::create("star_blink_star.plist");
@@ -94,9 +101,11 @@ void TattooPlayArea::done() {
   // The screen may be gone by the time the picture is written (the child left through the
   // popup): keep it alive for the call-back, which then does nothing.
   RefPtr<TattooPlayArea> self(this);
-  saveTarget->saveToFile(saveName, [self](RenderTexture* target, const std::string& path, bool ok) {
-    if (self->isRunning()) self->saveToFileCallback(target, path, ok);
-  });
+  saveTarget->saveToFile(saveName,
+                         [self, photo](RenderTexture* target, const std::string& path, bool ok) {
+                           if (self->isRunning()) self->saveToFileCallback(target, path, ok);
+                           afterTattooSaved(self.get(), self->design_.number, photo);
+                         });
 
   const float m = meanScale();
   colourPanel->runAction(Sequence::create(

@@ -1,5 +1,9 @@
 #include "game/tattoo/PlayAreas.h"
 
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Director.h"
+#include "game/ads/Promolux.h"
+
 eng::Scene* createPlayAreaScene(int design) {
   switch (design) {
     case 1:
@@ -17,4 +21,13 @@ eng::Scene* createPlayAreaScene(int design) {
     default:
       return nullptr;
   }
+}
+
+void openPlayArea(int design) {
+  Promolux::hideRectangleBanner();
+  Promolux::showBannerAdsTop();
+  Promolux::showInterstitialAds();
+  eng::AudioEngine::shared().stopAllEffects();
+  playEffectOnce("maze_success.mp3");
+  eng::Director::shared().replaceScene(createPlayAreaScene(design));
 }

@@ -20,3 +20,7 @@ TATTOO_PLAY_AREA(Tatoo_Draw_Playarea_six, 6)
 
 // The scene of design 1 to 6's play area; nothing for another number.
 eng::Scene* createPlayAreaScene(int design);
+
+// A design picked (a page of the book, or the same design again after Done): the top banner back,
+// an interstitial ad, the fanfare over a silence, and the play area of that design.
+void openPlayArea(int design);

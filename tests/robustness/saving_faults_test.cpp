@@ -1,7 +1,9 @@
-// Saving faults: the painted tattoo is saved while the writable folder is missing, read-only,
-// full, or failing its writes. The game must not crash, must keep the picture saved earlier
-// intact, must still run the completion call-back (the clapping), must show no preview of a
-// file that is not there, and must leave no temporary file behind.
+// Saving faults: the painted tattoo is saved, and its photo kept in the gallery, while the
+// writable folder is missing, read-only, full, or failing its writes. The game must not crash,
+// must keep the picture saved earlier and the photos kept earlier intact, must still run the
+// completion call-back (the clapping) and bring what comes after Done, must show no preview of a
+// file that is not there, must say once that the photo was not kept, and must leave no temporary
+// file behind.
 //
 // A read-only folder and a full disk are real where the test may mount (root with the mount
 // capability: a tmpfs, remounted read-only, or filled up). Elsewhere the read-only case uses a
@@ -93,6 +95,13 @@ class SavingFaults : public RobustPlayer {
                   fs::copy_options::overwrite_existing);
     return bytesOf(writable / "Image_Save_1.png");
   }
+  // An earlier photo in the gallery, as a finished game would have left it.
+  std::vector<char> plantEarlierPhoto(const fs::path& writable) {
+    fs::create_directories(writable / "gallery");
+    fs::copy_file(TS_SOURCE_DIR "/assets/particle_star.png", writable / "gallery/photo-000001.png",
+                  fs::copy_options::overwrite_existing);
+    return bytesOf(writable / "gallery/photo-000001.png");
+  }
   static std::vector<char> bytesOf(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -108,9 +117,16 @@ class SavingFaults : public RobustPlayer {
     EXPECT_TRUE(node("savedPreview").is_null()) << "a preview of a picture that was not saved";
     std::vector<json> files = trace("file");
     ASSERT_FALSE(files.empty());
-    EXPECT_EQ(files.back()["ok"], false);
+    for (const json& f : files) EXPECT_EQ(f["ok"], false) << f["path"];
+    // The photo of the tattoo could not be kept either: said once, and nothing else of it.
+    int photoWarnings = 0;
+    for (const json& e : trace("log"))
+      photoWarnings += e["tag"] == "gallery" && e["priority"] == "warn";
+    EXPECT_EQ(photoWarnings, 1);
+    EXPECT_FALSE(fs::exists(writable / "gallery" / "photo-000002.png"));
     EXPECT_EQ(scene(), "Tatoo_Draw_Playarea_four");
     run("frames 60");  // the game goes on
+    EXPECT_FALSE(node("againButton").is_null()) << "what comes after Done did not come";
     if (fs::is_directory(writable)) {
       for (const auto& e : fs::directory_iterator(writable)) {
         EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos)
@@ -131,11 +147,13 @@ TEST_F(SavingFaults, AReadOnlyWritableFolderKeepsTheEarlierPicture) {
   const fs::path writable = folder / "readonly";
   if (mountTmpfs(writable, "1m")) {
     std::vector<char> earlier = plantEarlierPicture(writable);
+    std::vector<char> earlierPhoto = plantEarlierPhoto(writable);
     ASSERT_EQ(::mount(nullptr, writable.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
         << std::strerror(errno);
     std::printf("saving faults: read-only: a tmpfs remounted read-only\n");
     playAndExpectAFailedSave(writable);
     EXPECT_EQ(bytesOf(writable / "Image_Save_1.png"), earlier);
+    EXPECT_EQ(bytesOf(writable / "gallery/photo-000001.png"), earlierPhoto);
   } else {
     // No mounting here (and root writes through any mode bits): a folder below a regular file
     // cannot be written either.
@@ -148,8 +166,10 @@ TEST_F(SavingFaults, AReadOnlyWritableFolderKeepsTheEarlierPicture) {
 TEST_F(SavingFaults, AFullDiskKeepsTheEarlierPicture) {
   const fs::path writable = folder / "full";
   std::vector<char> earlier;
+  std::vector<char> earlierPhoto;
   if (mountTmpfs(writable, "256k")) {
     earlier = plantEarlierPicture(writable);
+    earlierPhoto = plantEarlierPhoto(writable);
     // Fill every block that is left.
     std::ofstream filler(writable / "filler", std::ios::binary);
     std::vector<char> block(4096, 'x');
@@ -158,12 +178,14 @@ TEST_F(SavingFaults, AFullDiskKeepsTheEarlierPicture) {
   } else {
     fs::create_directories(writable);
     earlier = plantEarlierPicture(writable);
+    earlierPhoto = plantEarlierPhoto(writable);
     std::snprintf(gFailFolder, sizeof gFailFolder, "%s/", writable.c_str());
     gFailErrno = ENOSPC;
     std::printf("saving faults: full: no mount allowed, writes fail with ENOSPC\n");
   }
   playAndExpectAFailedSave(writable);
   EXPECT_EQ(bytesOf(writable / "Image_Save_1.png"), earlier);
+  EXPECT_EQ(bytesOf(writable / "gallery/photo-000001.png"), earlierPhoto);
 }
 
 // Faults only an injected failure reaches everywhere: the disk says no at write, or only when
@@ -184,11 +206,13 @@ TEST_F(SavingFaults, FailingWritesAndFlushesKeepTheEarlierPicture) {
     const fs::path writable = folder / "failing";
     fs::create_directories(writable);
     std::vector<char> earlier = plantEarlierPicture(writable);
+    std::vector<char> earlierPhoto = plantEarlierPhoto(writable);
     std::snprintf(gFailFolder, sizeof gFailFolder, "%s/", writable.c_str());
     gFailFsync = c.atFsync;
     gFailErrno = c.error;
     playAndExpectAFailedSave(writable);
     EXPECT_EQ(bytesOf(writable / "Image_Save_1.png"), earlier);
+    EXPECT_EQ(bytesOf(writable / "gallery/photo-000001.png"), earlierPhoto);
     gFailErrno = 0;
     driver.reset();
   }

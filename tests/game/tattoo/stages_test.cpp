@@ -222,7 +222,10 @@ TEST_F(Stages, DoneOnceOnly) {
   tapNode("doneButton");
   wait(1);
   EXPECT_EQ(stage(), 18);
-  EXPECT_EQ(trace("file").size(), 1u);
+  // One saved picture, and one photo of it in the gallery (the photo and its thumbnail).
+  std::vector<json> files = trace("file");
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_NE(files[0]["path"].get<std::string>().find("Image_Save_1.png"), std::string::npos);
   EXPECT_EQ(effectsPlayed("Claping.mp3"), 1);
   // Painting is over: the colour is gone.
   tapNode("parts[1]");

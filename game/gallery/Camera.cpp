@@ -1,0 +1,80 @@
+#include "game/gallery/Camera.h"
+
+#include <utility>
+
+#include "engine/actions/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "game/app/GameScreen.h"
+#include "game/app/PictogramButton.h"
+#include "game/gallery/PhotoAlbum.h"
+
+using namespace eng;
+
+Image photographScreen(Layer* screen, const std::vector<Node*>& leaveOut) {
+  if (!screen || !Director::shared().getRenderContext()) return {};
+  const Size size = Director::shared().getWinSize();
+  RenderTexture* film =
+      RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
+  std::vector<Node*> hidden;
+  for (Node* n : leaveOut) {
+    if (!n || !n->isVisible()) continue;
+    n->setVisible(false);
+    hidden.push_back(n);
+  }
+  const float scaleX = screen->getScaleX(), scaleY = screen->getScaleY();
+  screen->setScale(1, 1);
+  film->beginWithClear({0, 0, 0, 1});
+  film->draw(screen);
+  film->end();
+  screen->setScale(scaleX, scaleY);
+  for (Node* n : hidden) n->setVisible(true);
+  std::optional<Image> pixels = film->readPixels();
+  return pixels ? std::move(*pixels) : Image{};
+}
+
+namespace {
+
+constexpr const char* kShutterSound = "camera_shutter.mp3";
+constexpr const char* kFlashPicture = "Camera_Flash.png";
+
+// A white veil over the whole window, out of sight until a photo is taken.
+Sprite* addFlash(Layer* screen) {
+  const Size size = Director::shared().getWinSize();
+  Sprite* veil = Sprite::create(kFlashPicture);
+  const Size picture = veil->getContentSize();
+  veil->setPosition(size.width / 2, size.height / 2);
+  if (picture.width > 0 && picture.height > 0)
+    veil->setScale(size.width / picture.width, size.height / picture.height);
+  veil->setVisible(false);
+  screen->addChild(veil, 90, "cameraFlash");
+  return veil;
+}
+
+void fire(Sprite* veil) {
+  veil->stopAllActions();
+  veil->setOpacity(230);
+  veil->setVisible(true);
+  veil->runAction(Sequence::create({FadeTo::create(0.35, 0), Hide::create()}));
+}
+
+}  // namespace
+
+void addCameraButton(Layer* screen, float x, float y,
+                     std::function<std::vector<Node*>()> leaveOut) {
+  Sprite* veil = addFlash(screen);
+  Button* button = addPictogramButton(screen, "Camera_Button.png", x, y, "cameraButton", 60, {},
+                                      /*click=*/false);
+  button->addTouchEventListener(
+      [screen, button, veil, leaveOut = std::move(leaveOut)](Ref*, Button::TouchEventType type) {
+        if (type != Button::TouchEventType::Began) return;
+        std::vector<Node*> out = leaveOut ? leaveOut() : std::vector<Node*>{};
+        out.push_back(button);
+        out.push_back(veil);
+        PhotoAlbum::keep(std::make_shared<const Image>(photographScreen(screen, out)));
+        playEffectOnce(kShutterSound);
+        fire(veil);
+      });
+}

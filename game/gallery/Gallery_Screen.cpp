@@ -1,0 +1,192 @@
+#include "game/gallery/Gallery_Screen.h"
+
+#include <algorithm>
+
+#include "engine/actions/Actions.h"
+#include "engine/actions/Ease.h"
+#include "engine/core/Director.h"
+#include "engine/events/Touch.h"
+#include "engine/scene/Sprite.h"
+#include "game/app/PictogramButton.h"
+#include "game/screens/Main_Screen.h"
+
+using namespace eng;
+
+namespace {
+
+constexpr int kTag = 1100;
+
+// Six frames in two rows, between the page arrows at the sides.
+constexpr std::array<Vec2, Gallery_Screen::kPerPage> kSlots = {
+    {{227, 505}, {512, 505}, {797, 505}, {227, 265}, {512, 265}, {797, 265}}};
+constexpr float kThumbnailScale = 0.85f;  // of the thumbnail's own 256 x 192
+constexpr Vec2 kPreviousAt{60, 385};
+constexpr Vec2 kNextAt{964, 385};
+constexpr float kArrowScale = 0.8f;  // as the book's next button
+constexpr Vec2 kHomeAt{55.75f, 49.55f};
+constexpr Vec2 kLargeAt{512, 400};
+constexpr float kLargeScale = 0.75f;  // of the photo's 1024 x 768: the large frame's window
+constexpr Vec2 kEmptyAt{512, 400};
+constexpr Vec2 kDoorAt{925, 95};  // on the title: the grass at the right, clear of the girl
+
+constexpr const char* kPageSound = "change2_2.mp3";
+constexpr const char* kOpenSound = "selected.mp3";
+
+RepeatForever* swinging(float degrees) {
+  return RepeatForever::create(
+      Sequence::create({RotateTo::create(0.5, degrees), RotateTo::create(0.5, -degrees)}));
+}
+
+}  // namespace
+
+void Gallery_Screen::addDoorTo(Layer* title) {
+  Button* door =
+      addPictogramButton(title, "Gallery_Button.png", kDoorAt.x, kDoorAt.y, "galleryButton", 0,
+                         [] { Director::shared().replaceScene(createScene()); });
+  door->runAction(RepeatForever::create(
+      Sequence::create({DelayTime::create(1.5), RotateTo::create(0.15, 8),
+                        RotateTo::create(0.3, -8), RotateTo::create(0.15, 0)})));
+}
+
+bool Gallery_Screen::init() {
+  if (!Layer::init()) return false;
+  startBannerTick(kTag);
+  readWindowMetrics();
+  album = PhotoAlbum::photos();
+
+  background = addBackground("Gallery_Bg.png");
+  emptyFrame = addPicture("Gallery_Empty.png", kEmptyAt.x, kEmptyAt.y, "emptyFrame");
+  emptyFrame->setVisible(album.empty());
+  emptyFrame->runAction(
+      RepeatForever::create(Sequence::create({ScaleTo::create(1.0, 1.04f * scaleX, 1.04f * scaleY),
+                                              ScaleTo::create(1.0, scaleX, scaleY)})));
+
+  previousButton = addPicture("Next_Button.png", kPreviousAt.x, kPreviousAt.y, "previousButton", 10,
+                              kArrowScale);
+  previousButton->setFlippedX(true);
+  nextButton = addPicture("Next_Button.png", kNextAt.x, kNextAt.y, "nextButton", 10, kArrowScale);
+  homeButton = addPicture("btn_Home.png", kHomeAt.x, kHomeAt.y, "homeButton", 10, 0.8f);
+  homeButton->runAction(swinging(10));
+
+  showPage(0);
+  listenForTouchesAndKeys();
+  return true;
+}
+
+std::vector<std::pair<std::string, int>> Gallery_Screen::debugState() const {
+  return {{"photoCount", static_cast<int>(album.size())},
+          {"page", page},
+          {"pageCount", pageCount()},
+          {"shownPhoto", shownPhoto}};
+}
+
+int Gallery_Screen::pageCount() const {
+  return static_cast<int>((album.size() + kPerPage - 1) / kPerPage);
+}
+
+Sprite* Gallery_Screen::thumbnailSprite(const Photo& photo, int slot) {
+  Sprite* s = Sprite::create(photo.thumbnailPath);
+  float shrink = 1;
+  if (!s->getTexture()) {
+    // A thumbnail that could not be written: the photo itself, drawn at the thumbnail's size.
+    s = Sprite::create(photo.path);
+    shrink = 1.0f / PhotoAlbum::kThumbnailShrink;
+  }
+  const Vec2 at = kSlots[static_cast<size_t>(slot)];
+  s->setPosition(design(at.x, at.y));
+  s->setScale(kThumbnailScale * shrink * scaleX, kThumbnailScale * shrink * scaleY);
+  Sprite* frame = Sprite::create("Photo_Frame.png");
+  const Size content = s->getContentSize();
+  frame->setPosition(content.width / 2, content.height / 2);
+  frame->setScale(1 / shrink);
+  s->addChild(frame, 0, "frame");
+  return s;
+}
+
+void Gallery_Screen::showPage(int newPage) {
+  page = std::clamp(newPage, 0, std::max(pageCount() - 1, 0));
+  shownPhoto = -1;
+  if (fullView) {
+    fullView->removeFromParent();
+    fullView = nullptr;
+  }
+  for (int i = 0; i < kPerPage; ++i) {
+    Sprite*& slot = thumbnails[static_cast<size_t>(i)];
+    if (slot) slot->removeFromParent();
+    slot = nullptr;
+    // Only this page's thumbnails are decoded: a gallery of hundreds opens as fast as one of six.
+    const size_t index = static_cast<size_t>(page * kPerPage + i);
+    if (index >= album.size()) continue;
+    slot = thumbnailSprite(album[index], i);
+    addChild(slot, 1, memberName("thumbnails", i));
+  }
+  placeArrows(page > 0, page + 1 < pageCount());
+}
+
+void Gallery_Screen::showPhoto(int index) {
+  shownPhoto = std::clamp(index, 0, static_cast<int>(album.size()) - 1);
+  for (Sprite*& slot : thumbnails) {
+    if (slot) slot->removeFromParent();
+    slot = nullptr;
+  }
+  if (fullView) fullView->removeFromParent();
+  fullView = Sprite::create(album[static_cast<size_t>(shownPhoto)].path);
+  fullView->setPosition(design(kLargeAt.x, kLargeAt.y));
+  fullView->setScale(kLargeScale * scaleX, kLargeScale * scaleY);
+  Sprite* frame = Sprite::create("Photo_Frame_Large.png");
+  const Size content = fullView->getContentSize();
+  frame->setPosition(content.width / 2, content.height / 2);
+  frame->setScale(1 / kLargeScale);
+  fullView->addChild(frame, 0, "frame");
+  addChild(fullView, 1, "fullView");
+  // It opens with a little grow, as a picture picked up.
+  fullView->setScale(0.9f * kLargeScale * scaleX, 0.9f * kLargeScale * scaleY);
+  fullView->runAction(
+      EaseBackOut(ScaleTo::create(0.25, kLargeScale * scaleX, kLargeScale * scaleY)));
+  placeArrows(shownPhoto > 0, shownPhoto + 1 < static_cast<int>(album.size()));
+}
+
+void Gallery_Screen::placeArrows(bool hasPrevious, bool hasNext) {
+  previousButton->setVisible(hasPrevious);
+  nextButton->setVisible(hasNext);
+}
+
+void Gallery_Screen::backOneStep() {
+  if (shownPhoto >= 0)
+    showPage(shownPhoto / kPerPage);
+  else
+    Director::shared().replaceScene(Main_Screen::createScene());
+}
+
+bool Gallery_Screen::onTouchDown(Touch* touch) {
+  const Vec2 p = touchPoint(touch);
+  auto hit = [&](const Sprite* s) {
+    return s && s->isVisible() && s->getBoundingBox().containsPoint(p);
+  };
+  if (hit(homeButton)) {
+    playEffectOnce(kClickSound);
+    backOneStep();
+    return true;
+  }
+  const int step = hit(previousButton) ? -1 : hit(nextButton) ? 1 : 0;
+  if (step != 0) {
+    playEffectOnce(kPageSound);
+    if (shownPhoto >= 0)
+      showPhoto(shownPhoto + step);
+    else
+      showPage(page + step);
+    return true;
+  }
+  if (shownPhoto >= 0) return true;
+  for (int i = 0; i < kPerPage; ++i) {
+    if (!hit(thumbnails[static_cast<size_t>(i)])) continue;
+    playEffectOnce(kOpenSound);
+    showPhoto(page * kPerPage + i);
+    break;
+  }
+  return true;
+}
+
+void Gallery_Screen::onKeyRelease() {
+  backOneStep();
+}

@@ -1,0 +1,53 @@
+// The gallery: every photo the child has taken, newest first, six thumbnails a page with page
+// arrows; a tap on a thumbnail shows the photo large, with arrows to the previous and next. The
+// back key and the home button go back one step (the large photo to its page, the page to the
+// title). An empty gallery shows an inviting empty frame. It is reached from the title screen by
+// its door (addDoorTo).
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "game/app/GameScreen.h"
+#include "game/gallery/PhotoAlbum.h"
+
+namespace eng {
+class Button;
+class Sprite;
+}  // namespace eng
+
+class Gallery_Screen : public GameScreen {
+  GAME_SCREEN_CLASS(Gallery_Screen)
+  bool init() override;
+  std::vector<std::pair<std::string, int>> debugState() const override;
+
+  static constexpr int kPerPage = 6;
+  // The title screen's door: the button galleryButton, which opens the gallery.
+  static void addDoorTo(eng::Layer* title);
+
+ protected:
+  bool onTouchDown(eng::Touch* touch) override;
+  void onKeyRelease() override;
+
+ private:
+  int pageCount() const;
+  void showPage(int page);
+  void showPhoto(int index);
+  void backOneStep();
+  void placeArrows(bool hasPrevious, bool hasNext);
+  // A sprite of the photo's thumbnail, or of the photo itself shrunk where its thumbnail is
+  // missing, scaled to the thumbnail's size on screen.
+  eng::Sprite* thumbnailSprite(const Photo& photo, int slot);
+
+  std::vector<Photo> album;  // newest first, as found when the screen opened
+  int page = 0;
+  int shownPhoto = -1;  // the index in album of the photo shown large, -1 for the page
+
+  eng::Sprite* background = nullptr;
+  std::array<eng::Sprite*, kPerPage> thumbnails{};
+  eng::Sprite* fullView = nullptr;
+  eng::Sprite* emptyFrame = nullptr;
+  eng::Sprite* previousButton = nullptr;
+  eng::Sprite* nextButton = nullptr;
+  eng::Sprite* homeButton = nullptr;
+};

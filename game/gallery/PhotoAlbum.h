@@ -1,0 +1,45 @@
+// The photos a child has taken, kept for good: PNG files in the folder "gallery" inside the
+// writable folder, numbered in the order they were taken ("photo-000001.png"), each with a small
+// thumbnail beside it ("photo-000001-thumb.png", a quarter of each side). The folder is the only
+// record: nothing else lists the photos, so what a parent copies in or out stays consistent, and
+// nothing is ever deleted automatically. Game thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/Image.h"
+
+struct Photo {
+  int number = 0;             // the order in which it was taken, from 1
+  std::string path;           // full path of the photo
+  std::string thumbnailPath;  // full path of its thumbnail (which may be missing)
+};
+
+class PhotoAlbum {
+ public:
+  static constexpr const char* kFolder = "gallery";
+  // Thumbnails are the photo at 1/kThumbnailShrink of each side.
+  static constexpr int kThumbnailShrink = 4;
+
+  // The full path of the gallery folder, ending in '/'.
+  static std::string folderPath();
+  // The photos in the folder, newest first (highest number first).
+  static std::vector<Photo> photos();
+
+  // Keeps a photo: gives it the next number, then the picture saver writes the photo and then
+  // its thumbnail off the game thread, each atomically (a failed write loses no earlier photo).
+  // done(kept) comes on the game thread once both are written or one has failed; a failure is
+  // said once in the log. An empty photo (no renderer to take it with) is not kept.
+  static void keep(std::shared_ptr<const eng::Image> photo,
+                   std::function<void(bool kept)> done = {});
+
+  // Takes the photo (and its thumbnail) out of the folder; whether the photo is gone.
+  static bool remove(const Photo& photo);
+
+  // The file names of photo number n.
+  static std::string photoName(int number);
+  static std::string thumbnailName(int number);
+};

@@ -1,0 +1,263 @@
+// Keepsakes: every Done keeps a photo of the finished tattoo, the dress-up's camera keeps one of
+// the girl, and the gallery shows them, newest first, across restarts. Played through the driver
+// as a child would.
+#include <filesystem>
+
+#include "engine/render/Image.h"
+#include "tests/game/tattoo/TattooPlayer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Gallery : public TattooPlayer {
+ protected:
+  fs::path galleryFolder() const { return folder / "gallery"; }
+  static std::string photoName(int n, bool thumbnail = false) {
+    char name[32];
+    std::snprintf(name, sizeof name, "photo-%06d%s.png", n, thumbnail ? "-thumb" : "");
+    return name;
+  }
+  // The photos in the folder, by number.
+  std::vector<std::string> photosKept() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(galleryFolder(), ec))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static eng::Image readPng(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    auto image = eng::decodePng(bytes);
+    return image ? *image : eng::Image{};
+  }
+  // From the open book, the design on page k (1 to 6), to its pencil in place.
+  void pickFromBook(int design) {
+    wait(1.1);
+    for (int i = 1; i < design; ++i) {
+      tapNode("nextButton");
+      wait(0.7);
+    }
+    tap(700, 400);
+    run("frames 1");
+    wait(0.6);
+  }
+  // From a play area at its start to the saved picture and the buttons that come after it.
+  void playToDone(int parts) {
+    traceAll();
+    transfer();
+    paintAll(parts);
+    tapNode("doneButton");
+    wait(1.2);  // saved, clapping, the next steps come in
+  }
+  void leaveThroughThePopup() {
+    run("back");
+    wait(0.5);
+    tapNode("Exit_PopUp_Ad_View/yesButton");
+    run("frames 1");
+  }
+  void toGalleryFromTitle() {
+    ASSERT_EQ(scene(), "Main_Screen");
+    tapNode("galleryButton");
+    run("frames 1");
+    ASSERT_EQ(scene(), "Gallery_Screen");
+  }
+  std::string thumbnailOf(int slot) const {
+    const json n = node("thumbnails[" + std::to_string(slot) + "]");
+    return n.is_null() || n["texture"].is_null()
+               ? ""
+               : fs::path(n["texture"].get<std::string>()).filename().string();
+  }
+  // A node of the running screen, to look at or hide in-process.
+  eng::Node* screenNode(const std::string& name) const { return findNode(name); }
+};
+
+// Two tattoos and an outfit, in order, in the gallery; again after a restart on the same folder.
+TEST_F(Gallery, KeepsEveryTattooAndOutfitInOrderAcrossRestarts) {
+  openDesign(4, "hand");
+  playToDone(3);
+  EXPECT_EQ(photosKept(), (std::vector<std::string>{photoName(1, true), photoName(1)}));
+  for (const char* button : {"againButton", "bookButton"}) {
+    const json b = node(button);
+    ASSERT_FALSE(b.is_null()) << button;
+    EXPECT_TRUE(onScreen(eng::Rect(b["box"][0], b["box"][1],
+                                   b["box"][2].get<float>() - b["box"][0].get<float>(),
+                                   b["box"][3].get<float>() - b["box"][1].get<float>())))
+        << button;
+  }
+  std::vector<json> files = trace("file");
+  ASSERT_GE(files.size(), 3u);
+  EXPECT_EQ(fs::path(files[1]["path"].get<std::string>()).filename(), photoName(1));
+  EXPECT_EQ(fs::path(files[2]["path"].get<std::string>()).filename(), photoName(1, true));
+  EXPECT_TRUE(files[1]["ok"]);
+
+  // The book, to choose another: design 1, on the same body area.
+  tapNode("bookButton");
+  run("frames 1");
+  ASSERT_EQ(scene(), "Level_screen_book");
+  pickFromBook(1);
+  ASSERT_EQ(scene(), "Tatoo_Draw_Playarea_one");
+  playToDone(7);
+  EXPECT_EQ(photosKept().size(), 4u);
+
+  // The dress-up's camera: a shutter, a flash, the girl without the wardrobe.
+  leaveThroughThePopup();
+  ASSERT_EQ(scene(), "Level_Screen");
+  tapNode("viewButtons[1]");
+  run("frames 1");
+  wait(1.7);
+  size_t before = traceLength();
+  tapNode("cameraButton");
+  EXPECT_TRUE(node("cameraFlash")["visible"]);
+  EXPECT_EQ(dump()["state"]["category"], 0);  // the camera is not the dress-up's to hear
+  run("frames 2");
+  bool shutter = false;
+  auto all = trace();
+  for (size_t i = before; i < all.size(); ++i)
+    shutter = shutter || (all[i]["ev"] == "audio" && all[i]["file"] == "camera_shutter.mp3");
+  EXPECT_TRUE(shutter);
+  EXPECT_EQ(photosKept().size(), 6u);
+
+  // The gallery, newest first.
+  leaveThroughThePopup();
+  run("back");
+  run("frames 1");
+  toGalleryFromTitle();
+  EXPECT_EQ(dump()["state"]["photoCount"], 3);
+  EXPECT_EQ(thumbnailOf(0), photoName(3, true));
+  EXPECT_EQ(thumbnailOf(1), photoName(2, true));
+  EXPECT_EQ(thumbnailOf(2), photoName(1, true));
+  EXPECT_TRUE(node("thumbnails[3]").is_null());
+  EXPECT_FALSE(node("emptyFrame")["visible"]);
+
+  // A new process on the same writable folder finds them again.
+  driver.reset();
+  start();
+  run("frames 1");
+  toGalleryFromTitle();
+  EXPECT_EQ(dump()["state"]["photoCount"], 3);
+  EXPECT_EQ(thumbnailOf(0), photoName(3, true));
+}
+
+// The photo is the screen at Done without the buttons, the palette, the arrow and the sparkles.
+TEST_F(Gallery, ThePhotoIsTheScreenAtDoneWithoutTheButtons) {
+  openDesign(4, "hand");
+  traceAll();
+  transfer();
+  paintAll(3);
+  auto [x, y] = centre("doneButton");
+  run("down " + std::to_string(x) + " " + std::to_string(y));
+  // The screen as Done left it, before any frame has run, with what the photo leaves out hidden.
+  for (const char* name :
+       {"homeButton", "doneButton", "colourPanel", "hintArrow", "coverParticles", "starParticles"})
+    if (eng::Node* n = screenNode(name)) n->setVisible(false);
+  run("shot " + (folder / "screen.png").string());
+  for (const char* name : {"homeButton", "doneButton", "colourPanel", "coverParticles"})
+    if (eng::Node* n = screenNode(name)) n->setVisible(true);
+  run("up 0 0");
+  run("frames 2");
+
+  const eng::Image screen = readPng(folder / "screen.png");
+  const eng::Image photo = readPng(galleryFolder() / photoName(1));
+  ASSERT_EQ(photo.width, 1024);
+  ASSERT_EQ(photo.height, 768);
+  ASSERT_EQ(screen.pixels.size(), photo.pixels.size());
+  size_t differ = 0;
+  for (size_t i = 0; i < photo.pixels.size(); ++i)
+    differ += std::abs(int(photo.pixels[i]) - int(screen.pixels[i])) > 2;
+  EXPECT_EQ(differ, 0u);
+  // And the thumbnail is the photo at a quarter of each side.
+  const eng::Image thumbnail = readPng(galleryFolder() / photoName(1, true));
+  EXPECT_EQ(thumbnail.width, 256);
+  EXPECT_EQ(thumbnail.height, 192);
+}
+
+// With more photos than a page: six a page, newest first, page arrows only where there is a
+// page; a thumbnail opens large, with arrows to its neighbours; back and home go one step back.
+TEST_F(Gallery, PagesAndTheLargePhoto) {
+  fs::create_directories(galleryFolder());
+  for (int n = 1; n <= 8; ++n) {
+    eng::Image picture{16, 12, std::vector<uint8_t>(16 * 12 * 4, static_cast<uint8_t>(n * 20))};
+    auto png = eng::encodePng(picture);
+    for (bool thumb : {false, true}) {
+      if (n == 5 && thumb) continue;  // a thumbnail that was never written
+      std::ofstream(galleryFolder() / photoName(n, thumb), std::ios::binary)
+          .write(reinterpret_cast<const char*>(png->data()), static_cast<long>(png->size()));
+    }
+  }
+  std::ofstream(galleryFolder() / "notes.txt") << "not a photo";
+  start();
+  run("frames 1");
+  toGalleryFromTitle();
+  json s = dump()["state"];
+  EXPECT_EQ(s["photoCount"], 8);
+  EXPECT_EQ(s["pageCount"], 2);
+  EXPECT_EQ(thumbnailOf(0), photoName(8, true));
+  EXPECT_EQ(thumbnailOf(3), photoName(5));  // drawn from the photo itself
+  EXPECT_EQ(thumbnailOf(5), photoName(3, true));
+  EXPECT_FALSE(node("previousButton")["visible"]);
+  EXPECT_TRUE(node("nextButton")["visible"]);
+
+  tapNode("nextButton");
+  EXPECT_EQ(dump()["state"]["page"], 1);
+  EXPECT_EQ(thumbnailOf(0), photoName(2, true));
+  EXPECT_EQ(thumbnailOf(1), photoName(1, true));
+  EXPECT_TRUE(node("thumbnails[2]").is_null());
+  EXPECT_TRUE(node("previousButton")["visible"]);
+  EXPECT_FALSE(node("nextButton")["visible"]);
+
+  tapNode("thumbnails[1]");  // photo 1, the oldest
+  s = dump()["state"];
+  EXPECT_EQ(s["shownPhoto"], 7);
+  EXPECT_EQ(fs::path(node("fullView")["texture"].get<std::string>()).filename(), photoName(1));
+  EXPECT_TRUE(node("thumbnails[0]").is_null());
+  EXPECT_FALSE(node("nextButton")["visible"]);
+  tapNode("previousButton");
+  EXPECT_EQ(fs::path(node("fullView")["texture"].get<std::string>()).filename(), photoName(2));
+  tapNode("previousButton");
+  EXPECT_EQ(dump()["state"]["shownPhoto"], 5);
+
+  run("back");  // to the page of the photo shown
+  s = dump()["state"];
+  EXPECT_EQ(s["shownPhoto"], -1);
+  EXPECT_EQ(s["page"], 0);
+  EXPECT_TRUE(node("fullView").is_null());
+  EXPECT_EQ(thumbnailOf(0), photoName(8, true));
+  tapNode("homeButton");
+  run("frames 1");
+  EXPECT_EQ(scene(), "Main_Screen");
+}
+
+TEST_F(Gallery, AnEmptyGalleryShowsAnEmptyFrame) {
+  start();
+  run("frames 1");
+  toGalleryFromTitle();
+  EXPECT_EQ(dump()["state"]["photoCount"], 0);
+  EXPECT_TRUE(node("emptyFrame")["visible"]);
+  EXPECT_FALSE(node("previousButton")["visible"]);
+  EXPECT_FALSE(node("nextButton")["visible"]);
+  run("back");
+  run("frames 1");
+  EXPECT_EQ(scene(), "Main_Screen");
+}
+
+// After Done, "again" is a new pick of the same design, with the book's interstitial.
+TEST_F(Gallery, AgainStartsTheSameDesignAfresh) {
+  openDesign(4, "leg");
+  playToDone(3);
+  size_t before = traceLength();
+  tapNode("againButton");
+  run("frames 1");
+  EXPECT_EQ(scene(), "Tatoo_Draw_Playarea_four");
+  EXPECT_EQ(dump()["state"]["stage"], 0);
+  EXPECT_EQ(dump()["globals"]["leg_view"], 1);
+  const std::vector<std::string> calls = javaCallsSince(before);
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 3),
+            (std::vector<std::string>{"rectangleBannerHide", "bannerAdTop", "interstitialAd"}));
+}
+
+}  // namespace
