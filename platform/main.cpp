@@ -17,10 +17,11 @@ namespace {
 
 const char* kWindowUsage =
     "usage: tattoo-studio [--ads none|demo] [--script FILE|-] [--trace FILE] [--assets DIR]\n"
-    "                     [--writable DIR] [--seed N] [--size WxH]\n"
+    "                     [--writable DIR] [--seed N] [--size WxH] [--pictures DIR]\n"
     "Opens the game's window. --ads demo shows placeholder ads (default: none). The writable\n"
     "folder defaults to $XDG_DATA_HOME/tattoo-studio (~/.local/share/tattoo-studio). A script\n"
-    "runs the driver's commands as the window's frames pass, on the real clock.\n";
+    "runs the driver's commands as the window's frames pass, on the real clock. A photo taken\n"
+    "out of the gallery is copied into --pictures (default: the user's pictures folder).\n";
 
 // The headless driver's usage stays as it always was; the window's comes first otherwise.
 bool headlessAsked = false;
@@ -35,19 +36,6 @@ void usage(std::ostream& out) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   for (const std::string& a : args) headlessAsked = headlessAsked || a == "--headless";
-  // --ads belongs to the window; the rest is shared with the headless driver.
-  std::string ads;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] != "--ads") continue;
-    if (i + 1 >= args.size()) {
-      std::cerr << "tattoo-studio: --ads needs none or demo\n";
-      usage(std::cerr);
-      return 2;
-    }
-    ads = args[i + 1];
-    args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
-    --i;
-  }
   auto parsed = headless::parseOptions(args);
   if (auto* message = std::get_if<std::string>(&parsed)) {
     std::cerr << "tattoo-studio: " << *message << "\n";
@@ -65,13 +53,8 @@ int main(int argc, char** argv) {
   }
   if (!options.headless) {
 #ifdef TS_HAVE_DESKTOP
-    desktop::AdsMode mode = desktop::AdsMode::None;
-    if (!ads.empty() && !desktop::parseAdsMode(ads, mode)) {
-      std::cerr << "tattoo-studio: --ads needs none or demo\n";
-      usage(std::cerr);
-      return 2;
-    }
-    return desktop::runWindow(options, mode);
+    return desktop::runWindow(options,
+                              options.demoAds ? desktop::AdsMode::Demo : desktop::AdsMode::None);
 #else
     std::cerr << "tattoo-studio: this build has no window (SDL2 and SDL2_mixer were not found "
                  "when it was configured); run it with --headless\n"
@@ -79,13 +62,6 @@ int main(int argc, char** argv) {
     return 2;
 #endif
   }
-  if (!ads.empty()) {
-    std::cerr << "tattoo-studio: --ads is for the window; the headless driver reports banner "
-                 "heights with --banner-height\n";
-    usage(std::cerr);
-    return 2;
-  }
-
   std::ifstream scriptFile;
   std::istream* in = &std::cin;
   if (!options.script.empty() && options.script != "-") {

@@ -39,7 +39,7 @@ AudioEngine::~AudioEngine() = default;
 
 void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
   backend_ = backend ? std::move(backend) : std::make_unique<RecordingAudioBackend>();
-  backend_->setMusicVolume(musicVolume_);
+  backend_->setMusicVolume(backendMusicVolume());
   backend_->setEffectsVolume(effectsVolume_);
 }
 
@@ -64,6 +64,7 @@ void AudioEngine::playMusic(const std::string& name, bool loop) {
   event.op = "playMusic";
   event.file = name;
   event.loop = loop;
+  event.muted = musicMuted_;
   report(event);
 }
 
@@ -88,7 +89,7 @@ bool AudioEngine::isBackgroundMusicPlaying() const {
 
 void AudioEngine::setMusicVolume(float volume) {
   musicVolume_ = soundLevel(volume);
-  backend_->setMusicVolume(musicVolume_);
+  backend_->setMusicVolume(backendMusicVolume());
   AudioEvent event;
   event.op = "musicVolume";
   event.value = volume;
@@ -100,7 +101,9 @@ unsigned AudioEngine::playEffect(const std::string& name, bool loop, float pitch
   // 0 is the game's "no sound yet" (its members start zero-filled), so a wrap skips it.
   if (++lastEffectId_ == 0) lastEffectId_ = 1;
   const unsigned id = lastEffectId_;
-  backend_->playEffect(id, resolve(name), loop, soundPitch(pitch), soundPan(pan), soundLevel(gain));
+  if (!effectsMuted_)
+    backend_->playEffect(id, resolve(name), loop, soundPitch(pitch), soundPan(pan),
+                         soundLevel(gain));
   AudioEvent event;
   event.op = "playEffect";
   event.file = name;
@@ -109,6 +112,7 @@ unsigned AudioEngine::playEffect(const std::string& name, bool loop, float pitch
   event.pan = pan;
   event.gain = gain;
   event.id = id;
+  event.muted = effectsMuted_;
   report(event);
   return id;
 }
@@ -159,6 +163,16 @@ void AudioEngine::setEffectsVolume(float volume) {
   event.op = "effectsVolume";
   event.value = volume;
   report(event);
+}
+
+void AudioEngine::setMusicMuted(bool muted) {
+  musicMuted_ = muted;
+  backend_->setMusicVolume(backendMusicVolume());
+}
+
+void AudioEngine::setEffectsMuted(bool muted) {
+  if (muted && !effectsMuted_) backend_->stopAllEffects();
+  effectsMuted_ = muted;
 }
 
 void AudioEngine::update(double dt) {

@@ -2,6 +2,8 @@
 // resolves names through FileUtils, numbers the effect instances itself and forwards every call to
 // the backend a host installs (recording for headless runs, a mixer on the desktop, ...). Every
 // call is also reported to an observer, which the automation driver turns into its audio trace.
+// The grown-ups' mute of the music and of the effects is honoured here, for every sound of the
+// game, so that no game code has to ask.
 //
 // Game code runs on one thread; so does this engine and whatever backend it holds.
 #pragma once
@@ -61,6 +63,9 @@ struct AudioEvent {
   float gain = 1.0f;
   unsigned id = 0;
   float value = 0.0f;
+  // playMusic and playEffect only: the call was made while its kind of sound was muted, so the
+  // backend played nothing audible (an effect not at all, the music at volume 0).
+  bool muted = false;
 };
 
 class AudioEngine {
@@ -75,9 +80,10 @@ class AudioEngine {
   AudioEngine(const AudioEngine&) = delete;
   AudioEngine& operator=(const AudioEngine&) = delete;
 
-  // Takes ownership of `backend` and hands it the current music and effects volumes. Null puts back
-  // the stand-in that is there from the start: a silent RecordingAudioBackend, so queries still
-  // answer as a device would and nothing ever crashes for want of a backend.
+  // Takes ownership of `backend` and hands it the current music and effects volumes (the music's
+  // as 0 while it is muted). Null puts back the stand-in that is there from the start: a silent
+  // RecordingAudioBackend, so queries still answer as a device would and nothing ever crashes for
+  // want of a backend.
   void setBackend(std::unique_ptr<AudioBackend> backend);
   // The installed backend (the stand-in when none was installed); owned by this engine, valid
   // until the next setBackend or the engine's end.
@@ -112,18 +118,35 @@ class AudioEngine {
   void setEffectsVolume(float volume);
   float effectsVolume() const { return effectsVolume_; }
 
+  // Mute, set from the game's sound settings; not reported to the observer. Both start unmuted.
+  //
+  // Muted music goes on playing at volume 0, so isBackgroundMusicPlaying stays true (the game's
+  // once-a-second check does not restart it) and unmuting brings it back where it has got to, at
+  // musicVolume(); setMusicVolume meanwhile is kept for then.
+  void setMusicMuted(bool muted);
+  bool musicMuted() const { return musicMuted_; }
+  // Muting stops every effect the backend holds. While muted, playEffect still hands out a new
+  // id and reports the call, but the backend never hears of it (the by-id calls that follow then
+  // name an id it does not know, which it ignores). Unmuting brings back no effect: the next
+  // playEffect is heard.
+  void setEffectsMuted(bool muted);
+  bool effectsMuted() const { return effectsMuted_; }
+
   // Called by the host once per frame with the frame's duration in seconds; not reported.
   void update(double dt);
 
  private:
   void report(const AudioEvent& event) const;
   void report(const char* op) const;
+  float backendMusicVolume() const { return musicMuted_ ? 0.0f : musicVolume_; }
 
   std::unique_ptr<AudioBackend> backend_;
   Observer observer_;
   unsigned lastEffectId_ = 0;
   float musicVolume_ = 1.0f;
   float effectsVolume_ = 1.0f;
+  bool musicMuted_ = false;
+  bool effectsMuted_ = false;
 };
 
 }  // namespace eng

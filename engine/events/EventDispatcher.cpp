@@ -166,8 +166,10 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Touch* touch) {
     bool swallowNow = false;
     if (phase == TouchPhase::Began) {
       if (l->paused_ || !l->enabled_ || !l->onTouchBegan) continue;
-      if (l->onTouchBegan(touch, &event) && l->registered_) {
-        if (!claimed) l->claimed_.push_back(id);
+      if (l->onTouchBegan(touch, &event)) {
+        if (!claimed && l->registered_) l->claimed_.push_back(id);
+        // A layer that took the touch and closed itself in doing so (a gate answered) still
+        // keeps it from what lies below: the touch was its.
         swallowNow = l->swallow_;
       }
     } else {

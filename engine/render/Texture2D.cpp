@@ -148,6 +148,17 @@ void TextureCache::removeAllTextures() {
   withoutGpuCopy_.clear();
 }
 
+void TextureCache::removeTexture(const std::string& name) {
+  std::string path = FileUtils::shared().fullPathForFilename(name);
+  if (path.empty()) path = name;  // the file itself may have gone
+  auto it = textures_.find(path);
+  if (it == textures_.end()) return;
+  Texture2D* texture = it->second.texture;
+  textures_.erase(it);
+  std::erase(withoutGpuCopy_, texture);
+  texture->release();
+}
+
 void TextureCache::sceneChanged() {
   // The unused pictures that may go, most recently asked for first (by path among equals).
   std::vector<std::pair<unsigned, const std::string*>> candidates;

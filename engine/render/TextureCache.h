@@ -44,6 +44,9 @@ class TextureCache {
   // Forgets every texture, and which refusals were said; sprites that show one keep it alive
   // until they change picture.
   void removeAllTextures();
+  // Forgets the texture of one asset or absolute path (a file that has been removed or
+  // replaced), if it is cached; sprites that show it keep it alive until they change picture.
+  void removeTexture(const std::string& name);
   // The director calls it when a new scene has replaced the old one. Pictures nothing but the
   // cache holds are kept up to unusedBudget() bytes, those asked for most recently first, so the
   // screens just left come back warm while a session holds the pictures of the screens in use

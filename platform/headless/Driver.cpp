@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/GLView.h"
+#include "engine/core/HostServices.h"
 #include "engine/jni/JavaStandIn.h"
 #include "engine/jni/JniSupport.h"
 #include "engine/render/gles/GlesRenderer.h"
@@ -25,6 +27,7 @@
 #include "engine/scene/Scene.h"
 #include "game/app/HostEntry.h"
 #include "platform/common/AdFacadeStandIn.h"
+#include "platform/common/DesktopServices.h"
 #include "platform/headless/EglContext.h"
 #include "platform/headless/Json.h"
 #include "platform/headless/Trace.h"
@@ -44,7 +47,11 @@ struct HeadlessRenderer {
 };
 
 struct Driver::Impl {
+  explicit Impl(const Options& o) : services(o.demoAds, o.pictures) {}
   Trace trace;
+  // What the window and its stand-in offer the game; a host with other services (the browser)
+  // installs its own after start.
+  platform::DesktopServices services;
   eng::jni::JavaStandIn java;
   int bannerHeight = 0;
   eng::GLView* view = nullptr;  // retained by the director
@@ -128,6 +135,58 @@ void appendNodes(std::string& out, const eng::Node* node, const std::string& pre
   }
 }
 
+// The screen's state, and that of the layers laid over it (a gate, say): an entry named
+// "group.key" goes into the object "group", so {"gate.a": 3} reads {"gate": {"a": 3}}.
+void appendState(std::string& out, const eng::Layer* layer) {
+  std::vector<std::pair<std::string, int>> entries;
+  std::vector<const eng::Node*> todo;
+  if (layer) todo.push_back(layer);
+  while (!todo.empty()) {
+    const eng::Node* n = todo.front();
+    todo.erase(todo.begin());
+    if (auto* l = dynamic_cast<const eng::Layer*>(n)) {
+      auto own = l->debugState();
+      entries.insert(entries.end(), own.begin(), own.end());
+    }
+    for (const eng::Node* child : n->getChildren()) todo.push_back(child);
+  }
+  std::vector<std::string> groups;  // in the order they first come
+  for (const auto& [name, value] : entries)
+    if (size_t dot = name.find('.');
+        dot != std::string::npos &&
+        std::find(groups.begin(), groups.end(), name.substr(0, dot)) == groups.end())
+      groups.push_back(name.substr(0, dot));
+  out += '{';
+  bool first = true;
+  auto field = [&](const std::string& key) {
+    if (!first) out += ',';
+    first = false;
+    appendJsonString(out, key);
+    out += ':';
+  };
+  for (const auto& [name, value] : entries) {
+    if (name.find('.') != std::string::npos) continue;
+    field(name);
+    appendJsonNumber(out, value);
+  }
+  for (const std::string& group : groups) {
+    field(group);
+    out += '{';
+    bool firstInGroup = true;
+    for (const auto& [name, value] : entries) {
+      if (name.size() <= group.size() + 1 || name.compare(0, group.size() + 1, group + ".") != 0)
+        continue;
+      if (!firstInGroup) out += ',';
+      firstInGroup = false;
+      appendJsonString(out, name.substr(group.size() + 1));
+      out += ':';
+      appendJsonNumber(out, value);
+    }
+    out += '}';
+  }
+  out += '}';
+}
+
 std::string javaArgsJson(const std::vector<eng::jni::JavaStandIn::Value>& args) {
   std::string out = "[";
   for (size_t i = 0; i < args.size(); ++i) {
@@ -179,6 +238,11 @@ std::string audioFields(const eng::AudioEvent& e) {
   if (e.op == "musicVolume" || e.op == "effectsVolume") {
     field("value");
     appendJsonNumber(f, e.value);
+  }
+  // Only on sounds the grown-ups' settings muted: every other line reads as it always did.
+  if (e.muted && (e.op == "playEffect" || e.op == "playMusic")) {
+    field("muted");
+    appendJsonBool(f, true);
   }
   return f;
 }
@@ -279,7 +343,7 @@ std::string errorAnswer(int lineNumber, const std::string& message) {
 }  // namespace
 
 Driver::Driver(Options options, DriverHost* host)
-    : impl_(std::make_unique<Impl>()), options_(std::move(options)), host_(host) {}
+    : impl_(std::make_unique<Impl>(options)), options_(std::move(options)), host_(host) {}
 
 Driver::~Driver() {
   eng::Director::shared().reset();
@@ -290,6 +354,7 @@ Driver::~Driver() {
   eng::setLogSink({});
   eng::jni::setJavaVM(nullptr);
   tattooStudioHostExit();
+  eng::HostServices::install(nullptr);
   // Last: everything above may still free textures, which needs the context.
   stopRenderer(impl_->render);
 }
@@ -331,6 +396,7 @@ void Driver::start() {
   });
 
   if (options_.seed) eng::Random::shared().seed(*options_.seed);
+  eng::HostServices::install(&m.services);
 
   std::unique_ptr<eng::AudioBackend> backend = host_ ? host_->makeAudioBackend() : nullptr;
   if (!backend) backend = std::make_unique<eng::RecordingAudioBackend>();
@@ -442,18 +508,9 @@ std::string Driver::dumpJson() const {
         },
         g.value);
   }
-  out += "},\"state\":{";
-  first = true;
-  if (layer) {
-    for (const auto& [name, value] : layer->debugState()) {
-      if (!first) out += ',';
-      first = false;
-      appendJsonString(out, name);
-      out += ':';
-      appendJsonNumber(out, value);
-    }
-  }
-  out += "},\"nodes\":[";
+  out += "},\"state\":";
+  appendState(out, layer);
+  out += ",\"nodes\":[";
   first = true;
   if (layer) appendNodes(out, layer, "", first);
   out += "]}";

@@ -11,7 +11,7 @@ namespace headless {
 const char* usageText() {
   return "usage: tattoo-studio --headless [--script FILE|-] [--trace FILE] [--assets DIR]\n"
          "                     [--writable DIR] [--seed N] [--banner-height N] [--size WxH]\n"
-         "                     [--draw-every-frame]\n"
+         "                     [--draw-every-frame] [--ads none|demo] [--pictures DIR]\n"
          "Runs the game on a virtual clock, reading driver commands from the script or from\n"
          "standard input (one answer line per command). See docs/automation.md.\n";
 }
@@ -50,6 +50,11 @@ std::variant<Options, std::string> parseOptions(const std::vector<std::string>& 
       if (!value(o.assets)) return "--assets needs a folder";
     } else if (a == "--writable") {
       if (!value(o.writable)) return "--writable needs a folder";
+    } else if (a == "--ads") {
+      if (!value(v) || (v != "none" && v != "demo")) return "--ads needs none or demo";
+      o.demoAds = v == "demo";
+    } else if (a == "--pictures") {
+      if (!value(o.pictures)) return "--pictures needs a folder";
     } else if (a == "--seed") {
       uint64_t seed = 0;
       if (!value(v) || !parseInt(v, seed)) return "--seed needs a whole number";

@@ -21,6 +21,13 @@ struct Options {
   // Draw the window in every frame, as a device would, rather than only for `shot`: for frame
   // benchmarks and profiles. Off by default: nobody sees those frames.
   bool drawEveryFrame = false;
+  // --ads demo: the ad facade has a more-apps page (the window also shows placeholder ads);
+  // --ads none, the default off a phone: it has none, and the leave popup shows no more-apps
+  // button.
+  bool demoAds = false;
+  // Where a photo taken out of the gallery goes; empty: the user's pictures folder
+  // (XDG_PICTURES_DIR of user-dirs.dirs, else ~/Pictures).
+  std::string pictures;
   bool help = false;
 };
 

@@ -2,7 +2,8 @@
 // already is a complete host: the in-process Java stand-in with the ad facade, the host entry,
 // the launch, the frame clock and the command language. This file adds what a page has: the
 // canvas's WebGL context with the GLES 2 renderer drawing into it, Web Audio, pointer and key
-// input, the page's visibility, and the writable folder in the browser's persistent storage.
+// input, the page's visibility, the writable folder in the browser's persistent storage, and the
+// host services of a page (no more-apps page; a photo taken out of the gallery is a download).
 //
 // The clock: each animation frame of the browser runs as many of the game's fixed frames (1/60 s)
 // as real time has passed, so the game runs at the same pace on a 60 Hz or a 120 Hz screen and the
@@ -23,6 +24,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/GLView.h"
+#include "engine/core/HostServices.h"
 #include "engine/render/gles/GlesRenderer.h"
 #include "platform/headless/Driver.h"
 #include "platform/web/WebAudioBackend.h"
@@ -38,8 +40,28 @@ constexpr const char* kWritableFolder = "/save";  // IndexedDB behind it (IDBFS)
 // racing through the missed time.
 constexpr int kMostFramesPerTick = 4;
 
+// What a page offers the game: no ads, so no more-apps page; a picture leaves as a download of
+// its file, which the browser puts wherever its user keeps downloads.
+class WebServices : public eng::HostServices {
+ public:
+  bool hasMoreAppsPage() const override { return false; }
+  // The file's bytes, read from the virtual file system, offered as "Tattoo Studio <name>" (the
+  // desktop's name for the copy; the browser adds a number when its downloads hold one already).
+  bool exportPicture(const std::string& fullPath, std::string& where) override {
+    const size_t slash = fullPath.rfind('/');
+    const std::string name =
+        "Tattoo Studio " + (slash == std::string::npos ? fullPath : fullPath.substr(slash + 1));
+    const bool offered =
+        EM_ASM_INT({ return Module.tsDownload(UTF8ToString($0), UTF8ToString($1)) ? 1 : 0; },
+                   fullPath.c_str(), name.c_str()) != 0;
+    if (offered) where = "a download";
+    return offered;
+  }
+};
+
 struct Host {
   std::unique_ptr<headless::Driver> driver;
+  WebServices services;
   std::unique_ptr<eng::GlesRenderer> renderer;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
   double lastTickMs = -1;
@@ -145,6 +167,8 @@ EMSCRIPTEN_KEEPALIVE void ts_web_start() {
   options.height = kFrameHeight;
   gHost->driver = std::make_unique<headless::Driver>(options);
   gHost->driver->start();
+  // After start: the driver installs the desktop's services, which a page does not have.
+  eng::HostServices::install(&gHost->services);
   installWebAudio();
   // Every picture the game writes is copied into IndexedDB right away, so it survives a reload.
   eng::FileUtils::shared().setWriteObserver([](const std::string&, bool ok) {

@@ -1,6 +1,6 @@
 // The page side of the web host, placed ahead of Emscripten's output (--pre-js): the
 // window.tattooStudio automation function, input from the canvas, the writable folder in
-// IndexedDB and the Web Audio state behind WebAudioBackend. Nothing here writes to the console:
+// IndexedDB, pictures leaving as downloads and the Web Audio state behind WebAudioBackend. Nothing here writes to the console:
 // the browser test treats any console error as a failure.
 "use strict";
 
@@ -78,6 +78,26 @@ Module.tsMountStorage = function (folder) {
   FS.mount(IDBFS, {}, folder);
   // Without IndexedDB (a private window in some browsers) the folder still works for the visit.
   FS.syncfs(true, function () { Module._ts_web_start(); tsAttachInput(); });
+};
+
+// ---- Pictures leaving the app ----------------------------------------------------------------
+
+// Offers a file of the virtual file system as a download named `name` (a PNG); false when the
+// file cannot be read. The object URL is revoked a little later rather than at once: some
+// browsers start reading it only after the click has returned.
+Module.tsDownload = function (path, name) {
+  var bytes;
+  try { bytes = FS.readFile(path); } catch (err) { return false; }
+  var url = URL.createObjectURL(new Blob([bytes], { type: "image/png" }));
+  var a = document.createElement("a");
+  a.href = url;
+  a.download = name;
+  a.style.display = "none";
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
+  setTimeout(function () { URL.revokeObjectURL(url); }, 1000);
+  return true;
 };
 
 // ---- Input -----------------------------------------------------------------------------------

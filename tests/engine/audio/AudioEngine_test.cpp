@@ -30,6 +30,7 @@ std::string describe(const AudioEvent& e) {
   } else if (e.op == "musicVolume" || e.op == "effectsVolume") {
     s << ' ' << e.value;
   }
+  if (e.muted) s << " muted";
   return s.str();
 }
 
@@ -203,6 +204,99 @@ TEST_F(AudioEngineTest, ThousandsOfPlaysKeepTheBackendSmall) {
   EXPECT_LE(most, 5u);  // a 0.5 s sound started every 0.1 s
   engine_.stopAllEffects();
   EXPECT_EQ(rec_->effectCount(), 0u);
+}
+
+// The grown-ups' settings, each combination from a fresh engine: the game makes the same calls,
+// the observer sees them all, and the backend hears only what is not muted.
+TEST_F(AudioEngineTest, MuteIsHonouredForEverySoundAndUnmutingRestoresTheVolume) {
+  struct Case {
+    bool music, effects;
+  };
+  for (const Case& c :
+       {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+    SCOPED_TRACE(::testing::Message()
+                 << "music muted " << c.music << ", effects muted " << c.effects);
+    AudioEngine engine;
+    auto backend = std::make_unique<RecordingAudioBackend>();
+    RecordingAudioBackend* rec = backend.get();
+    engine.setBackend(std::move(backend));
+    std::vector<std::string> calls;
+    engine.setObserver([&](const AudioEvent& e) { calls.push_back(describe(e)); });
+
+    engine.setMusicMuted(c.music);
+    engine.setEffectsMuted(c.effects);
+    EXPECT_EQ(engine.musicMuted(), c.music);
+    EXPECT_EQ(engine.effectsMuted(), c.effects);
+    engine.playMusic("music.wav", true);
+    engine.setMusicVolume(0.4f);  // the game's volume, kept while muted
+    const unsigned first = engine.playEffect("click.wav");
+    const unsigned second = engine.playEffect("click.wav", true);
+
+    const std::string musicMark = c.music ? " muted" : "";
+    const std::string effectMark = c.effects ? " muted" : "";
+    const std::vector<std::string> expected = {
+        "playMusic music.wav loop=1" + musicMark,
+        "musicVolume 0.4",
+        "playEffect click.wav loop=0 pitch=1 pan=0 gain=1 id=1" + effectMark,
+        "playEffect click.wav loop=1 pitch=1 pan=0 gain=1 id=2" + effectMark,
+    };
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(first, 1u);
+    EXPECT_EQ(second, 2u);
+    // Muted music still plays, silently: the title's once-a-second check leaves it alone.
+    EXPECT_TRUE(engine.isBackgroundMusicPlaying());
+    EXPECT_EQ(rec->music().file, musicPath_);
+    EXPECT_EQ(rec->musicVolume(), c.music ? 0.0f : 0.4f);
+    EXPECT_EQ(engine.musicVolume(), 0.4f);
+    EXPECT_EQ(rec->effectCount(), c.effects ? 0u : 2u);
+
+    engine.update(0.25);
+    engine.setMusicMuted(false);
+    engine.setEffectsMuted(false);
+    EXPECT_EQ(rec->musicVolume(), 0.4f);
+    EXPECT_TRUE(rec->music().playing);                   // the same music, where it has got to
+    EXPECT_EQ(rec->effectCount(), c.effects ? 0u : 2u);  // nothing muted comes back
+    const unsigned third = engine.playEffect("click.wav");
+    EXPECT_EQ(third, 3u);
+    ASSERT_NE(rec->effect(third), nullptr);
+    EXPECT_EQ(calls.back(), "playEffect click.wav loop=0 pitch=1 pan=0 gain=1 id=3");
+  }
+}
+
+TEST_F(AudioEngineTest, MutingEffectsStopsThoseThatPlayAndIdsKeepCounting) {
+  const unsigned click = engine_.playEffect("click.wav");
+  const unsigned pen = engine_.playEffect("click.wav", true);
+  engine_.pauseEffect(pen);
+  engine_.playMusic("music.wav", true);
+  engine_.setEffectsMuted(true);
+  EXPECT_EQ(rec_->effectCount(), 0u);
+  EXPECT_TRUE(rec_->music().playing);  // the music is the other setting
+
+  // The game goes on as before: its by-id calls name ids the backend no longer knows.
+  engine_.resumeEffect(pen);
+  engine_.stopEffect(click);
+  const unsigned muted = engine_.playEffect("click.wav", true);
+  engine_.pauseEffect(muted);
+  engine_.resumeAllEffects();
+  EXPECT_EQ(muted, 3u);
+  EXPECT_EQ(rec_->effectCount(), 0u);
+  engine_.setEffectsMuted(true);  // again: nothing changes
+  engine_.setEffectsMuted(false);
+  engine_.resumeEffect(muted);  // never played: stays silent
+  EXPECT_EQ(rec_->effectCount(), 0u);
+  EXPECT_EQ(engine_.playEffect("click.wav"), 4u);
+  EXPECT_EQ(rec_->effectCount(), 1u);
+}
+
+TEST_F(AudioEngineTest, ABackendInstalledWhileTheMusicIsMutedStartsSilent) {
+  engine_.setMusicVolume(0.4f);
+  engine_.setMusicMuted(true);
+  auto next = std::make_unique<RecordingAudioBackend>();
+  RecordingAudioBackend* rec = next.get();
+  engine_.setBackend(std::move(next));
+  EXPECT_EQ(rec->musicVolume(), 0.0f);
+  engine_.setMusicMuted(false);
+  EXPECT_EQ(rec->musicVolume(), 0.4f);
 }
 
 TEST(AudioEngine, WorksWithoutAnInstalledBackend) {

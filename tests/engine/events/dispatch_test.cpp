@@ -162,4 +162,23 @@ TEST_F(Dispatch, LeavingSceneHearsNothingUntilTheFrameBoundary) {
   EXPECT_EQ(log, (std::vector<std::string>{"leaving:began", "next:began", "next:ended"}));
 }
 
+// A layer that takes a touch and closes itself in doing so still keeps that touch from what lies
+// below it.
+TEST_F(Dispatch, ASwallowingListenerThatRemovesItselfStillSwallows) {
+  listening(scene, 0, "below", true, false);
+  Node* top = Node::create();
+  scene->addChild(top, 10);
+  auto* l = EventListenerTouchOneByOne::create();
+  l->setSwallowTouches(true);
+  l->onTouchBegan = [&](Touch*, Event*) {
+    log.push_back("top:began");
+    top->removeFromParent();
+    return true;
+  };
+  Director::shared().getEventDispatcher().addEventListenerWithSceneGraphPriority(l, top);
+  tap(5, 5);
+  tap(5, 5);
+  EXPECT_EQ(log, (std::vector<std::string>{"top:began", "below:began", "below:ended"}));
+}
+
 }  // namespace
