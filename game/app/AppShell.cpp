@@ -6,6 +6,7 @@
 #include "engine/scene/Scene.h"
 #include "game/ads/Promolux.h"
 #include "game/app/SharedGlobals.h"
+#include "game/grownups/GrownUps.h"
 #include "game/screens/Main_Screen.h"
 
 namespace {
@@ -32,6 +33,7 @@ bool AppShell::applicationDidFinishLaunching() {
   ResolutionSize = director.getWinSize();
   Device_Resosultion_Height = ResolutionSize.height;
   registerSharedGlobals();
+  prepareGrownUpsCorner();
   director.setDisplayStats(false);
   director.setAnimationInterval(1.0 / 60);
   director.runWithScene(Main_Screen::createScene());

@@ -4,10 +4,14 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/actions/Ease.h"
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/core/HostServices.h"
 #include "engine/events/Touch.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/PictogramButton.h"
+#include "game/grownups/Parental_Gate.h"
 #include "game/screens/Main_Screen.h"
 
 using namespace eng;
@@ -27,7 +31,10 @@ constexpr Vec2 kHomeAt{55.75f, 49.55f};
 constexpr Vec2 kLargeAt{512, 400};
 constexpr float kLargeScale = 0.75f;  // of the photo's 1024 x 768: the large frame's window
 constexpr Vec2 kEmptyAt{512, 400};
-constexpr Vec2 kDoorAt{925, 95};  // on the title: the grass at the right, clear of the girl
+constexpr Vec2 kDoorAt{925, 95};
+// The large view's grown-ups' buttons, in the margin right of the frame, below the next arrow.
+constexpr Vec2 kExportAt{972, 240};
+constexpr Vec2 kRemoveAt{972, 120};  // on the title: the grass at the right, clear of the girl
 
 constexpr const char* kPageSound = "change2_2.mp3";
 constexpr const char* kOpenSound = "selected.mp3";
@@ -56,7 +63,6 @@ bool Gallery_Screen::init() {
 
   background = addBackground("Gallery_Bg.png");
   emptyFrame = addPicture("Gallery_Empty.png", kEmptyAt.x, kEmptyAt.y, "emptyFrame");
-  emptyFrame->setVisible(album.empty());
   emptyFrame->runAction(
       RepeatForever::create(Sequence::create({ScaleTo::create(1.0, 1.04f * scaleX, 1.04f * scaleY),
                                               ScaleTo::create(1.0, scaleX, scaleY)})));
@@ -67,6 +73,8 @@ bool Gallery_Screen::init() {
   nextButton = addPicture("Next_Button.png", kNextAt.x, kNextAt.y, "nextButton", 10, kArrowScale);
   homeButton = addPicture("btn_Home.png", kHomeAt.x, kHomeAt.y, "homeButton", 10, 0.8f);
   homeButton->runAction(swinging(10));
+  exportButton = addPicture("Photo_Export.png", kExportAt.x, kExportAt.y, "exportButton", 10);
+  removeButton = addPicture("Photo_Remove.png", kRemoveAt.x, kRemoveAt.y, "removeButton", 10);
 
   showPage(0);
   listenForTouchesAndKeys();
@@ -106,6 +114,9 @@ Sprite* Gallery_Screen::thumbnailSprite(const Photo& photo, int slot) {
 void Gallery_Screen::showPage(int newPage) {
   page = std::clamp(newPage, 0, std::max(pageCount() - 1, 0));
   shownPhoto = -1;
+  emptyFrame->setVisible(album.empty());
+  exportButton->setVisible(false);
+  removeButton->setVisible(false);
   if (fullView) {
     fullView->removeFromParent();
     fullView = nullptr;
@@ -144,6 +155,8 @@ void Gallery_Screen::showPhoto(int index) {
   fullView->runAction(
       EaseBackOut(ScaleTo::create(0.25, kLargeScale * scaleX, kLargeScale * scaleY)));
   placeArrows(shownPhoto > 0, shownPhoto + 1 < static_cast<int>(album.size()));
+  exportButton->setVisible(true);
+  removeButton->setVisible(true);
 }
 
 void Gallery_Screen::placeArrows(bool hasPrevious, bool hasNext) {
@@ -177,7 +190,16 @@ bool Gallery_Screen::onTouchDown(Touch* touch) {
       showPage(page + step);
     return true;
   }
-  if (shownPhoto >= 0) return true;
+  if (shownPhoto >= 0) {
+    if (hit(exportButton)) {
+      playEffectOnce(kClickSound);
+      Parental_Gate::openOver(this, [this] { takeOutShownPhoto(); });
+    } else if (hit(removeButton)) {
+      playEffectOnce(kClickSound);
+      Parental_Gate::openOver(this, [this] { removeShownPhoto(); });
+    }
+    return true;
+  }
   for (int i = 0; i < kPerPage; ++i) {
     if (!hit(thumbnails[static_cast<size_t>(i)])) continue;
     playEffectOnce(kOpenSound);
@@ -185,6 +207,39 @@ bool Gallery_Screen::onTouchDown(Touch* touch) {
     break;
   }
   return true;
+}
+
+void Gallery_Screen::removeShownPhoto() {
+  if (shownPhoto < 0 || shownPhoto >= static_cast<int>(album.size())) return;
+  const Photo gone = album[static_cast<size_t>(shownPhoto)];
+  // The large view lets go of the picture first, and the cache of both, so nothing keeps them.
+  if (fullView) {
+    fullView->removeFromParent();
+    fullView = nullptr;
+  }
+  Director::shared().getTextureCache().removeTexture(gone.path);
+  Director::shared().getTextureCache().removeTexture(gone.thumbnailPath);
+  if (!PhotoAlbum::remove(gone)) {
+    log(LogPriority::Warn, "gallery", "photo could not be removed: " + gone.path);
+    showPhoto(shownPhoto);
+    return;
+  }
+  log(LogPriority::Info, "gallery", "photo removed: " + gone.path);
+  album.erase(album.begin() + shownPhoto);
+  if (album.empty())
+    showPage(0);
+  else
+    showPhoto(std::min(shownPhoto, static_cast<int>(album.size()) - 1));
+}
+
+void Gallery_Screen::takeOutShownPhoto() {
+  if (shownPhoto < 0 || shownPhoto >= static_cast<int>(album.size())) return;
+  const Photo& photo = album[static_cast<size_t>(shownPhoto)];
+  std::string where;
+  if (HostServices::current().exportPicture(photo.path, where))
+    log(LogPriority::Info, "gallery", "photo taken out: " + photo.path + " to " + where);
+  else
+    log(LogPriority::Warn, "gallery", "photo could not be taken out: " + photo.path);
 }
 
 void Gallery_Screen::onKeyRelease() {

@@ -2,7 +2,9 @@
 // arrows; a tap on a thumbnail shows the photo large, with arrows to the previous and next. The
 // back key and the home button go back one step (the large photo to its page, the page to the
 // title). An empty gallery shows an inviting empty frame. It is reached from the title screen by
-// its door (addDoorTo).
+// its door (addDoorTo). The large view also has two grown-ups' buttons, behind the parental gate:
+// take the photo out of the app (the host's export: the pictures folder, a download) and remove
+// it.
 #pragma once
 
 #include <array>
@@ -35,6 +37,9 @@ class Gallery_Screen : public GameScreen {
   void showPhoto(int index);
   void backOneStep();
   void placeArrows(bool hasPrevious, bool hasNext);
+  // The grown-ups' buttons of the large view, each behind the parental gate.
+  void removeShownPhoto();
+  void takeOutShownPhoto();
   // A sprite of the photo's thumbnail, or of the photo itself shrunk where its thumbnail is
   // missing, scaled to the thumbnail's size on screen.
   eng::Sprite* thumbnailSprite(const Photo& photo, int slot);
@@ -50,4 +55,6 @@ class Gallery_Screen : public GameScreen {
   eng::Sprite* previousButton = nullptr;
   eng::Sprite* nextButton = nullptr;
   eng::Sprite* homeButton = nullptr;
+  eng::Sprite* exportButton = nullptr;  // the large view's: take the photo out of the app
+  eng::Sprite* removeButton = nullptr;  // the large view's: remove it
 };

@@ -2,9 +2,11 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
+#include "engine/core/HostServices.h"
 #include "engine/scene/Sprite.h"
 #include "game/ads/Promolux.h"
 #include "game/app/SharedGlobals.h"
+#include "game/grownups/Parental_Gate.h"
 #include "game/screens/Level_Screen.h"
 
 using namespace eng;
@@ -42,12 +44,15 @@ bool Exit_PopUp_Ad_View::init() {
   addChild(panel, 0, "panel");
   yesButton = button("YES.png", {800 * scaleX + 150, 600 * scaleY}, "yesButton");
   noButton = button("NO.png", {800 * scaleX + 150, 450 * scaleY}, "noButton");
-  moreButton = button("more_games.png", {800 * scaleX + 150, 300 * scaleY}, "moreButton");
+  // A more-apps button that leads nowhere would be a dead end: only where the host has the page.
+  if (eng::HostServices::current().hasMoreAppsPage())
+    moreButton = button("more_games.png", {800 * scaleX + 150, 300 * scaleY}, "moreButton");
 
   backdropButton->addTouchEventListener([this](Ref* s, Type t) { touchEvent(s, t); });
   yesButton->addTouchEventListener([this](Ref* s, Type t) { Yes_touchEvent(s, t); });
   noButton->addTouchEventListener([this](Ref* s, Type t) { No_touchEvent(s, t); });
-  moreButton->addTouchEventListener([this](Ref* s, Type t) { More_touchEvent(s, t); });
+  if (moreButton)
+    moreButton->addTouchEventListener([this](Ref* s, Type t) { More_touchEvent(s, t); });
   return true;
 }
 
@@ -78,10 +83,12 @@ void Exit_PopUp_Ad_View::No_touchEvent(Ref*, Type type) {
   for (Node* n :
        {static_cast<Node*>(backdropButton), static_cast<Node*>(yesButton),
         static_cast<Node*>(noButton), static_cast<Node*>(moreButton), static_cast<Node*>(panel)})
-    n->setPosition(away);
+    if (n) n->setPosition(away);
 }
 
 void Exit_PopUp_Ad_View::More_touchEvent(Ref*, Type type) {
   if (type != Type::Began || !grace.isOver()) return;
-  Promolux::showMoreApps();
+  // Another app's page leaves this one: a grown-up's step, behind the gate (over the popup, on
+  // the screen it lies on).
+  Parental_Gate::openOver(dynamic_cast<Layer*>(getParent()), [] { Promolux::showMoreApps(); });
 }

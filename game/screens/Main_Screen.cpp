@@ -5,6 +5,7 @@
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
 #include "game/gallery/Gallery_Screen.h"
+#include "game/grownups/GrownUps.h"
 #include "game/screens/Level_Screen.h"
 
 using namespace eng;
@@ -38,6 +39,7 @@ bool Main_Screen::init() {
   eyeBlink->runAction(RepeatForever::create(Blink::create(1.5, 1)));
 
   Gallery_Screen::addDoorTo(this);
+  addSettingsButtonTo(this);
   listenForTouchesAndKeys();
   return true;
 }

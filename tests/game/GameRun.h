@@ -49,6 +49,8 @@ class GameRun : public ::testing::Test {
     o.trace = (folder / "trace.jsonl").string();
     o.seed = 1;
     o.bannerHeight = bannerHeight;
+    o.demoAds = demoAds;
+    o.pictures = (folder / "pictures").string();
     driver = std::make_unique<headless::Driver>(o);
     driver->start();
   }
@@ -109,6 +111,8 @@ class GameRun : public ::testing::Test {
   size_t traceLength() const { return trace().size(); }
 
   std::filesystem::path folder;
+  // Whether the next start has the demo ads (a more-apps page), as `--ads demo`.
+  bool demoAds = false;
   std::unique_ptr<headless::Driver> driver;
   int lineNumber = 0;
 };

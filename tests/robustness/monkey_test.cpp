@@ -95,6 +95,7 @@ enum class Entry {
   DressUp,
   PlayPopup,     // the leave popup over a play area
   DressUpPopup,  // the leave popup over the wardrobe
+  GalleryPhoto,  // a photo shown large in the gallery, with its grown-ups' buttons
 };
 
 struct Segment {
@@ -121,6 +122,7 @@ const Segment kSegments[] = {
     {Entry::PlayStart, 5, "hand", "design 5 on the hand"},
     {Entry::DressUpPopup, 0, "", "leave popup over the dress-up"},
     {Entry::PlayStart, 6, "leg", "design 6 on the leg"},
+    {Entry::GalleryPhoto, 0, "", "a photo in the gallery"},
 };
 
 // CI's event count: at least 200,000, in the Debug build and under the sanitizers alike
@@ -130,10 +132,27 @@ constexpr long long kDefaultEvents = 210000;
 class Monkey : public RobustPlayer {
  protected:
   void reach(const Segment& s) {
+    // A host with a more-apps page, as on a phone: the popup's More is there to be tapped.
+    demoAds = true;
+    // Photos the child took earlier, which only a grown-up may remove.
+    std::filesystem::create_directories(folder / "gallery");
+    for (int n = 1; n <= 3; ++n)
+      for (const char* suffix : {".png", "-thumb.png"})
+        std::filesystem::copy_file(
+            TS_SOURCE_DIR "/assets/Photo_Frame.png",
+            folder / "gallery" / ("photo-00000" + std::to_string(n) + suffix),
+            std::filesystem::copy_options::overwrite_existing);
     switch (s.entry) {
       case Entry::Title:
         start();
         run("frames 1");
+        break;
+      case Entry::GalleryPhoto:
+        start();
+        run("frames 1");
+        tapNode("galleryButton");
+        run("frames 1");
+        tapNode("thumbnails[0]");
         break;
       case Entry::Choice:
       case Entry::Book:
@@ -190,6 +209,30 @@ class Monkey : public RobustPlayer {
       if (auto* layer = dynamic_cast<const eng::Layer*>(child))
         return std::string(layer->className());
     return std::string(scene->className());
+  }
+
+  // What only a grown-up may do never happened in the trace so far: no more-apps page, no photo
+  // taken out or removed, the settings never written. (The trace starts again when the game does:
+  // call it before a restart.)
+  void expectNoGrownUpsStep() {
+    for (const json& e : trace()) {
+      const bool step =
+          (e["ev"] == "java" && e["method"] == "moreApps") ||
+          (e["ev"] == "log" && (e["text"].get<std::string>().rfind("photo removed", 0) == 0 ||
+                                e["text"].get<std::string>().rfind("photo taken out", 0) == 0)) ||
+          (e["ev"] == "file" && e["path"].get<std::string>().find("settings") != std::string::npos);
+      if (step) {
+        ADD_FAILURE() << where() << ": a grown-up's step passed the gate: " << e.dump();
+        failed_ = true;
+        return;
+      }
+    }
+    for (int n = 1; n <= 3; ++n)
+      if (!std::filesystem::exists(folder / "gallery" /
+                                   ("photo-00000" + std::to_string(n) + ".png"))) {
+        ADD_FAILURE() << where() << ": photo " << n << " was removed";
+        failed_ = true;
+      }
   }
 
   // One driver command, counted; a command the driver refuses is the monkey's own fault.
@@ -316,6 +359,7 @@ TEST_F(Monkey, RandomTouchesAndBackKeysOverEveryScreen) {
       // A child who left the game starts it again.
       if (!eng::Director::shared().getRunningScene()) {
         send("frames 1");
+        expectNoGrownUpsStep();
         start();
         send("frames 1");
       }
@@ -327,6 +371,7 @@ TEST_F(Monkey, RandomTouchesAndBackKeysOverEveryScreen) {
     }
     gActive = 0;
     survived += event_;
+    expectNoGrownUpsStep();
     ASSERT_FALSE(failed_);
     // Memory once the game is torn down: what a segment leaves behind.
     driver.reset();
@@ -343,8 +388,9 @@ TEST_F(Monkey, RandomTouchesAndBackKeysOverEveryScreen) {
               visited.c_str());
   if (only >= 0) return;
   EXPECT_GE(survived, total);
-  for (const char* screen : {"Main_Screen", "Level_Screen", "Level_screen_book", "girl_DRessup",
-                             "Tatoo_Draw_Playarea_one", "Tatoo_Draw_Playarea_six"})
+  for (const char* screen :
+       {"Main_Screen", "Level_Screen", "Level_screen_book", "girl_DRessup",
+        "Tatoo_Draw_Playarea_one", "Tatoo_Draw_Playarea_six", "Gallery_Screen"})
     EXPECT_TRUE(scenes.count(screen)) << screen;
   std::printf(
       "monkey: highest after a segment, first half: resident %.1f MiB, heap %.1f MiB; "

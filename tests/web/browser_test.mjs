@@ -1,8 +1,9 @@
 // The web build in a real browser: Debian's chromium, headless, driven by playwright-core. Loads
 // the page from a local server, waits for the first frame, taps the play button with real pointer
 // events on the canvas, checks the activity choice through the automation function and a
-// screenshot, plays one design to the saved picture, reloads and finds the picture kept in
-// IndexedDB. Any console error or page error fails the run.
+// screenshot, plays one design to the saved picture, takes the photo the Done kept out of the
+// gallery past the parental gate as a download, reloads and finds the picture kept in IndexedDB.
+// Any console error or page error fails the run.
 //
 //   node browser_test.mjs [--build DIR] [--out DIR]
 //
@@ -108,6 +109,15 @@ try {
   // A wider window than 4:3: the canvas must keep its shape, centred.
   const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
   const page = await context.newPage();
+  // Object URLs the page makes and has not revoked yet: a download must not keep its bytes alive.
+  await page.addInitScript(() => {
+    const made = new Set();
+    window.tsTest = { objectUrls: made };
+    const create = URL.createObjectURL.bind(URL);
+    const revoke = URL.revokeObjectURL.bind(URL);
+    URL.createObjectURL = (o) => { const u = create(o); made.add(u); return u; };
+    URL.revokeObjectURL = (u) => { made.delete(u); revoke(u); };
+  });
   page.on("console", (m) => {
     if (m.type() === "error") consoleErrors.push(m.text());
   });
@@ -176,6 +186,62 @@ try {
   await page.evaluate(() => window.tattooStudio.stored());
   let files = await page.evaluate(() => window.tattooStudio.files());
   check(files.includes("Image_Save_1.png"), `the picture is saved (${files.join(", ")})`);
+
+  // The Done kept a photo; out of the gallery, past the parental gate, it is a download. On the
+  // way home the leave popup shows no more-apps button: a page has no ads.
+  const run = async (line) => {
+    const answer = await page.evaluate((l) => window.tattooStudio.command(l), line);
+    if (answer.startsWith("error")) throw new Error(`${line}: ${answer}`);
+    return answer;
+  };
+  const tapNode = async (p) => {
+    const at = nodeCentre(await dump(), p);
+    if (!at) throw new Error(`no node ${p} on ${(await dump()).scene}`);
+    await run(`down ${at[0]} ${at[1]}`);
+    await run(`up ${at[0]} ${at[1]}`);
+  };
+  await run("back");
+  await run("wait 0.5");
+  d = await dump();
+  check(d.nodes.some((n) => n.path === "Exit_PopUp_Ad_View/yesButton") &&
+        !d.nodes.some((n) => n.path.endsWith("moreButton")),
+        "the leave popup has no more-apps button in the browser");
+  await tapNode("Exit_PopUp_Ad_View/yesButton");
+  await run("wait 0.5");
+  await run("back");
+  await run("wait 0.5");
+  await tapNode("galleryButton");
+  await run("wait 0.5");
+  await tapNode("thumbnails[0]");
+  await run("wait 0.5");
+  await tapNode("exportButton");
+  await run("frames 1");
+  await page.locator("#canvas").screenshot({ path: path.join(outDir, "4-parental-gate.png") });
+  const gate = (await dump()).state.gate;
+  check(gate && gate.a >= 2 && gate.b >= 2, `the parental gate asks ${gate?.a} x ${gate?.b}`);
+  await run("wait 0.5");
+  const downloaded = page.waitForEvent("download", { timeout: 5000 }).catch(() => null);
+  for (const digit of String(gate.a * gate.b)) await tapNode(`Parental_Gate/digits[${digit}]`);
+  const download = await downloaded;
+  const name = download ? download.suggestedFilename() : "";
+  const bytes = download ? readFileSync(await download.path()) : Buffer.alloc(0);
+  const signature = Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]);
+  const png = bytes.length >= 24 && bytes.subarray(0, 8).equals(signature) &&
+              bytes.toString("latin1", 12, 16) === "IHDR";
+  const [w, h] = png ? [bytes.readUInt32BE(16), bytes.readUInt32BE(20)] : [0, 0];
+  if (download) await download.saveAs(path.join(outDir, "5-download.png"));
+  check(name.endsWith(".png") && png && w === 1024 && h === 768,
+        download ? `the photo is a download: "${name}", ${bytes.length} bytes, PNG ${w} x ${h}`
+                 : "the photo is a download (none came)");
+  const kept = Buffer.from(await page.evaluate(() => {
+    const photo = FS.readdir("/save/gallery").find((n) => /^photo-\d+\.png$/.test(n));
+    return photo ? Array.from(window.tattooStudio.readFile(`gallery/${photo}`)) : [];
+  }));
+  check(kept.length > 0 && kept.equals(bytes),
+        "the download holds the gallery's photo, byte for byte");
+  const revoked = await page.waitForFunction(() => window.tsTest.objectUrls.size === 0, null,
+                                             { timeout: 5000 }).then(() => true, () => false);
+  check(revoked, "the download's object URL is revoked");
 
   // A reload starts the game again with the writable folder read back from IndexedDB.
   await page.reload();

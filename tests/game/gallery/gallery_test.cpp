@@ -231,6 +231,69 @@ TEST_F(Gallery, PagesAndTheLargePhoto) {
   EXPECT_EQ(scene(), "Main_Screen");
 }
 
+// The large view's grown-ups' buttons: each asks the parental gate first; taking a photo out
+// copies it into the pictures folder (here the test's, as --pictures gives it), removing it
+// takes it (and its thumbnail) out of the folder and off the screen.
+TEST_F(Gallery, TakingOutAndRemovingAreBehindTheGate) {
+  fs::create_directories(galleryFolder());
+  for (int n = 1; n <= 2; ++n) {
+    eng::Image picture{16, 12, std::vector<uint8_t>(16 * 12 * 4, static_cast<uint8_t>(n * 60))};
+    auto png = eng::encodePng(picture);
+    for (bool thumb : {false, true})
+      std::ofstream(galleryFolder() / photoName(n, thumb), std::ios::binary)
+          .write(reinterpret_cast<const char*>(png->data()), static_cast<long>(png->size()));
+  }
+  start();
+  run("frames 1");
+  toGalleryFromTitle();
+  EXPECT_FALSE(node("exportButton")["visible"]);  // a page has none
+  tapNode("thumbnails[0]");                       // photo 2
+  ASSERT_TRUE(node("exportButton")["visible"]);
+  auto passGate = [&](bool right) {
+    ASSERT_FALSE(node("Parental_Gate").is_null());
+    const json q = dump()["state"]["gate"];
+    const int answer = q["a"].get<int>() * q["b"].get<int>();
+    wait(0.5);
+    for (char d : std::to_string(right ? answer : (answer == 81 ? 80 : answer + 1)))
+      tapNode("Parental_Gate/digits[" + std::string(1, d) + "]");
+  };
+
+  tapNode("exportButton");
+  passGate(true);
+  const fs::path copy = folder / "pictures" / ("Tattoo Studio " + photoName(2));
+  EXPECT_TRUE(fs::exists(copy));
+  EXPECT_TRUE(fs::exists(galleryFolder() / photoName(2)));  // taken out, not moved
+  tapNode("exportButton");
+  passGate(true);
+  EXPECT_TRUE(fs::exists(folder / "pictures" / ("Tattoo Studio photo-000002 (2).png")));
+
+  tapNode("removeButton");
+  passGate(false);  // a wrong answer removes nothing
+  EXPECT_TRUE(fs::exists(galleryFolder() / photoName(2)));
+  wait(0.5);  // the new question's half second
+  tapNode("Parental_Gate/closeButton");
+  ASSERT_TRUE(node("Parental_Gate").is_null());
+  tapNode("removeButton");
+  passGate(true);
+  EXPECT_FALSE(fs::exists(galleryFolder() / photoName(2)));
+  EXPECT_FALSE(fs::exists(galleryFolder() / photoName(2, true)));
+  json s = dump()["state"];
+  EXPECT_EQ(s["photoCount"], 1);
+  EXPECT_EQ(s["shownPhoto"], 0);
+  EXPECT_EQ(fs::path(node("fullView")["texture"].get<std::string>()).filename(), photoName(1));
+
+  tapNode("removeButton");
+  passGate(true);
+  s = dump()["state"];
+  EXPECT_EQ(s["photoCount"], 0);
+  EXPECT_EQ(s["shownPhoto"], -1);
+  EXPECT_TRUE(node("emptyFrame")["visible"]);
+  int removed = 0;
+  for (const json& e : trace("log"))
+    removed += e["text"].get<std::string>().rfind("photo removed", 0) == 0;
+  EXPECT_EQ(removed, 2);
+}
+
 TEST_F(Gallery, AnEmptyGalleryShowsAnEmptyFrame) {
   start();
   run("frames 1");

@@ -1,5 +1,7 @@
 // The leave popup's rules, over a test activity that opens it the way the activities do: on the
 // back key.
+#include <algorithm>
+
 #include "engine/core/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "game/app/GameScreen.h"
@@ -30,6 +32,7 @@ class Popup : public GameRun {
  protected:
   void SetUp() override {
     GameRun::SetUp();
+    demoAds = true;  // a host with a more-apps page, as on a phone
     start();
     run("frames 1");
     eng::Director::shared().replaceScene(TestActivity::createScene());
@@ -120,16 +123,44 @@ TEST_F(Popup, NoThenBackGivesANewWorkingPopup) {
   EXPECT_EQ(scene(), "Level_Screen");
 }
 
-TEST_F(Popup, MoreKeepsEverythingPaused) {
+// More asks a grown-up first: the more-apps page opens only once the parental gate is passed,
+// and the popup, the paused engine and the paused sound stay as they were.
+TEST_F(Popup, MoreOpensTheMoreAppsPageBehindTheGate) {
   run("back");
   wait(0.5);
   size_t before = traceLength();
   tapNode(button("moreButton"));
+  ASSERT_FALSE(node("Parental_Gate").is_null());
+  EXPECT_TRUE(javaCallsSince(before).empty());
+  const int a = dump()["state"]["gate"]["a"], b = dump()["state"]["gate"]["b"];
+  wait(0.5);
+  for (char digit : std::to_string(a * b))
+    tapNode("Parental_Gate/digits[" + std::string(1, digit) + "]");
   EXPECT_EQ(javaCallsSince(before), (std::vector<std::string>{"moreApps"}));
-  EXPECT_TRUE(audioOpsSince(before).empty());
+  EXPECT_TRUE(node("Parental_Gate").is_null());
   EXPECT_TRUE(dump()["paused"]);
   EXPECT_EQ(popups(), 1);
+  const std::vector<std::string> audio = audioOpsSince(before);
+  EXPECT_EQ(std::count(audio.begin(), audio.end(), "resumeMusic"), 0);
   tapNode(button("noButton"));
+  EXPECT_FALSE(dump()["paused"]);
+}
+
+// Without a more-apps page (no ads: the desktop and the browser), there is no button leading
+// nowhere.
+TEST_F(Popup, NoMoreAppsPageMeansNoMoreButton) {
+  driver.reset();
+  GameRun::SetUp();
+  demoAds = false;
+  start();
+  run("frames 1");
+  eng::Director::shared().replaceScene(TestActivity::createScene());
+  run("frames 1");
+  run("back");
+  EXPECT_EQ(popups(), 1);
+  EXPECT_TRUE(node(button("moreButton")).is_null());
+  wait(0.5);
+  tapNode(button("noButton"));  // the other answers are as they were
   EXPECT_FALSE(dump()["paused"]);
 }
 
@@ -151,8 +182,8 @@ TEST_F(Popup, AnswersIgnoreTouchesInTheFirstHalfSecond) {
     EXPECT_TRUE(javaCallsSince(before).empty());
     EXPECT_TRUE(audioOpsSince(before).empty());
     EXPECT_EQ(activity->touches, 0);
-    tapNode(button(member));  // half a second has passed
-    EXPECT_FALSE(javaCallsSince(before).empty());
+    tapNode(button(member));  // half a second has passed: an answer (more asks a grown-up)
+    EXPECT_TRUE(!javaCallsSince(before).empty() || !node("Parental_Gate").is_null());
   }
 }
 

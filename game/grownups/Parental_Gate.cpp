@@ -1,0 +1,209 @@
+#include "game/grownups/Parental_Gate.h"
+
+#include <algorithm>
+
+#include "engine/base/Random.h"
+#include "engine/core/Director.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/Touch.h"
+#include "engine/scene/Sprite.h"
+
+using namespace eng;
+
+namespace {
+
+// Over everything of a screen, the leave popup (z-order 100) included.
+constexpr int kGateZ = 200;
+
+constexpr Vec2 kPanelAt{512, 384};
+// The question along the panel's top strip: A x B = [ ][ ].
+constexpr Vec2 kQuestionAAt{300, 538};
+constexpr Vec2 kTimesAt{370, 538};
+constexpr Vec2 kQuestionBAt{440, 538};
+constexpr Vec2 kEqualsAt{510, 538};
+constexpr std::array<Vec2, 2> kSlotsAt = {{{590, 538}, {670, 538}}};
+constexpr Vec2 kCloseAt{800, 622};
+// The keys in two rows of five: 1 to 5 above, 6 to 9 and 0 below, as on a phone's number row.
+constexpr float kKeyRowTop = 390, kKeyRowBottom = 270, kKeyLeft = 288, kKeyStep = 112;
+
+constexpr const char* kKeySound = "Button_Click.mp3";
+constexpr const char* kWrongSound = "change2_2.mp3";
+constexpr const char* kRightSound = "selected.mp3";
+
+// Keys resting after three wrong answers: half a minute, four times as long after each further
+// three, at most half an hour; a right answer or a new launch forgets them. A grown-up rarely
+// rests at all; a child tapping at random gets a handful of tries an hour.
+constexpr double kFirstRestSeconds = 30;
+constexpr double kRestGrowth = 4;
+constexpr double kLongestRestSeconds = 1800;
+constexpr uint8_t kRestingOpacity = 110;
+
+struct GateMemory {
+  int wrongAnswers = 0;  // since the last right answer or rest
+  int rests = 0;
+  double restingUntil = -1;  // on the director's frame clock
+};
+GateMemory& memory() {
+  static GateMemory m;
+  return m;
+}
+
+Vec2 keyAt(int digit) {
+  const int index = digit == 0 ? 9 : digit - 1;  // the order on the pad
+  const float x = kKeyLeft + kKeyStep * static_cast<float>(index % 5);
+  return {x, index < 5 ? kKeyRowTop : kKeyRowBottom};
+}
+
+std::string digitPicture(int d) {
+  return pictureName("Gate_Digit_%d.png", d);
+}
+
+}  // namespace
+
+void Parental_Gate::openOver(Layer* screen, std::function<void()> onPassed) {
+  if (!screen) return;
+  Director& director = Director::shared();
+  const bool paused = director.isPaused();
+  Parental_Gate* gate = create();
+  if (!gate) return;
+  gate->passed = std::move(onPassed);
+  gate->wasPaused = paused;
+  director.pause();
+  screen->addChild(gate, kGateZ, "Parental_Gate");
+}
+
+void Parental_Gate::reset() {
+  memory() = GateMemory{};
+}
+
+bool Parental_Gate::init() {
+  if (!Layer::init()) return false;
+  readWindowMetrics();
+  backdrop = addPicture("trans-bg_new.png", 512, 384, "backdrop");
+  panel = addPicture("Gate_Panel.png", kPanelAt.x, kPanelAt.y, "panel");
+  questionA = addPicture(digitPicture(2), kQuestionAAt.x, kQuestionAAt.y, "questionA");
+  times = addPicture("Gate_Times.png", kTimesAt.x, kTimesAt.y, "times");
+  questionB = addPicture(digitPicture(2), kQuestionBAt.x, kQuestionBAt.y, "questionB");
+  equals = addPicture("Gate_Equals.png", kEqualsAt.x, kEqualsAt.y, "equals");
+  for (size_t i = 0; i < answerSlots.size(); ++i) {
+    answerSlots[i] = addPicture("Gate_Answer_Slot.png", kSlotsAt[i].x, kSlotsAt[i].y,
+                                memberName("answerSlots", static_cast<int>(i)));
+    answerDigits[i] = addPicture(digitPicture(0), kSlotsAt[i].x, kSlotsAt[i].y,
+                                 memberName("answerDigits", static_cast<int>(i)));
+    answerDigits[i]->setScale(0.8f * scaleX, 0.8f * scaleY);
+  }
+  for (int d = 0; d <= 9; ++d) {
+    const Vec2 at = keyAt(d);
+    digits[static_cast<size_t>(d)] =
+        addPicture(pictureName("Gate_Key_%d.png", d), at.x, at.y, memberName("digits", d));
+  }
+  closeButton = addPicture("Gate_Close.png", kCloseAt.x, kCloseAt.y, "closeButton");
+
+  // Every touch and key is the gate's while it is shown: nothing below hears them.
+  auto& dispatcher = Director::shared().getEventDispatcher();
+  auto* touches = EventListenerTouchOneByOne::create();
+  touches->setSwallowTouches(true);
+  touches->onTouchBegan = [this](Touch* t, Event*) { return onGateTouch(t); };
+  dispatcher.addEventListenerWithSceneGraphPriority(touches, this);
+  auto* keys = EventListenerKeyboard::create();
+  keys->onKeyReleased = [this](KeyCode, Event* e) {
+    e->stopPropagation();
+    close(false);
+  };
+  dispatcher.addEventListenerWithSceneGraphPriority(keys, this);
+
+  newQuestion();
+  if (resting()) showResting();
+  return true;
+}
+
+std::vector<std::pair<std::string, int>> Parental_Gate::debugState() const {
+  return {{"gate.a", a}, {"gate.b", b}};
+}
+
+void Parental_Gate::newQuestion() {
+  Random& random = Random::shared();
+  a = 2 + static_cast<int>(random.next() % 8);
+  b = 2 + static_cast<int>(random.next() % 8);
+  questionA->setTexture(digitPicture(a));
+  questionB->setTexture(digitPicture(b));
+  typed = 0;
+  typedDigits = 0;
+  for (size_t i = 0; i < answerSlots.size(); ++i) {
+    answerSlots[i]->setVisible(static_cast<int>(i) < answerLength());
+    answerDigits[i]->setVisible(false);
+  }
+  // A new question is read before it is answered; taps meanwhile are not answers.
+  grace.start();
+}
+
+bool Parental_Gate::resting() const {
+  return Director::shared().getFrameClock() < memory().restingUntil;
+}
+
+void Parental_Gate::showResting() {
+  for (Sprite* key : digits) key->setOpacity(resting() ? kRestingOpacity : 255);
+}
+
+bool Parental_Gate::onGateTouch(Touch* touch) {
+  if (!isRunning()) return false;
+  if (!grace.isOver()) return true;
+  const Vec2 p = touchPoint(touch);
+  auto hit = [&](const Sprite* s) { return s->getBoundingBox().containsPoint(p); };
+  if (hit(closeButton)) {
+    playEffectOnce(kClickSound);
+    close(false);
+    return true;
+  }
+  showResting();
+  if (resting()) return true;  // the keys rest: nothing is an answer yet
+  for (int d = 0; d <= 9; ++d) {
+    if (!hit(digits[static_cast<size_t>(d)])) continue;
+    playEffectOnce(kKeySound);
+    type(d);
+    return true;
+  }
+  wrongAnswer();  // a tap beside the keys
+  return true;
+}
+
+void Parental_Gate::type(int digit) {
+  Sprite* shown = answerDigits[static_cast<size_t>(typedDigits)];
+  shown->setTexture(digitPicture(digit));
+  shown->setVisible(true);
+  typed = typed * 10 + digit;
+  if (++typedDigits < answerLength()) return;
+  if (typed == a * b) {
+    playEffectOnce(kRightSound);
+    close(true);
+  } else {
+    wrongAnswer();
+  }
+}
+
+void Parental_Gate::wrongAnswer() {
+  playEffectOnce(kWrongSound);
+  GateMemory& m = memory();
+  if (++m.wrongAnswers < kWrongAnswersToClose) {
+    newQuestion();
+    return;
+  }
+  m.wrongAnswers = 0;
+  double rest = kFirstRestSeconds;
+  for (int i = 0; i < m.rests && rest < kLongestRestSeconds; ++i) rest *= kRestGrowth;
+  rest = std::min(rest, kLongestRestSeconds);
+  ++m.rests;
+  m.restingUntil = Director::shared().getFrameClock() + rest;
+  close(false);
+}
+
+void Parental_Gate::close(bool rightAnswer) {
+  RefPtr<Parental_Gate> keep(this);  // removing it from the screen lets go of it
+  std::function<void()> then = std::move(passed);
+  passed = nullptr;
+  if (!wasPaused) Director::shared().resume();
+  removeFromParent();
+  if (!rightAnswer) return;
+  memory() = GateMemory{};
+  if (then) then();
+}

@@ -1,0 +1,42 @@
+// The grown-ups' sound settings over the title, once the parental gate is passed: on a panel, a
+// big toggle for the music and one for the sound effects, each showing its state by its picture
+// alone (no words: the grown-up may not read the game's language). A tap on a toggle flips its
+// setting at once, for the audio engine to honour, and keeps it in the writable folder
+// (SoundSettings). The close button and the back key close it. While it shows, the engine below
+// is paused and no touch or key reaches the title; it ignores touches in its first half second,
+// since its toggles lie where the gate's keys were.
+#pragma once
+
+#include "game/app/GameScreen.h"
+#include "game/app/OpeningGrace.h"
+
+namespace eng {
+class Sprite;
+}
+
+class Settings_View : public GameScreen {
+ public:
+  std::string_view className() const override { return "Settings_View"; }
+  static Settings_View* create() { return createScreen<Settings_View>(); }
+  bool init() override;
+  // The settings in force, for automation: settings.music and settings.effects, 1 for on.
+  std::vector<std::pair<std::string, int>> debugState() const override;
+
+  // Lays the settings over the screen at z-order 100 and pauses the engine until they close,
+  // which puts the pause back as it was; nothing when they already show.
+  static void openOver(eng::Layer* screen);
+
+ private:
+  bool onViewTouch(eng::Touch* touch);
+  void showSettings();
+  void close();
+
+  bool wasPaused = false;
+  OpeningGrace grace;
+
+  eng::Sprite* backdrop = nullptr;
+  eng::Sprite* panel = nullptr;
+  eng::Sprite* musicToggle = nullptr;
+  eng::Sprite* effectsToggle = nullptr;
+  eng::Sprite* closeButton = nullptr;
+};

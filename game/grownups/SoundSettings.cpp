@@ -1,0 +1,114 @@
+#include "game/grownups/SoundSettings.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/core/FileUtils.h"
+
+using namespace eng;
+
+namespace {
+
+constexpr const char* kLogTag = "settings";
+
+// Whether the last write failed and was said, so that a folder that refuses every write is said
+// once rather than at every tap on a toggle.
+bool& writeFailureSaid() {
+  static bool said = false;
+  return said;
+}
+
+std::string settingsPath() {
+  return FileUtils::shared().writablePath() + SoundSettings::kFileName;
+}
+
+std::optional<bool> onOff(std::string_view value) {
+  if (value == "on") return true;
+  if (value == "off") return false;
+  return std::nullopt;
+}
+
+}  // namespace
+
+SoundSettings SoundSettings::parse(std::string_view text, bool* damaged) {
+  auto fail = [damaged] {
+    if (damaged) *damaged = true;
+    return SoundSettings{};
+  };
+  if (damaged) *damaged = false;
+  if (text.size() > kMaxBytes) return fail();
+  SoundSettings s;
+  bool seenMusic = false, seenEffects = false;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // a file moved by hand
+    if (line.empty()) continue;
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos) return fail();
+    const std::string_view key = line.substr(0, eq);
+    const std::optional<bool> value = onOff(line.substr(eq + 1));
+    if (!value) return fail();
+    if (key == "music" && !seenMusic) {
+      s.music = *value;
+      seenMusic = true;
+    } else if (key == "effects" && !seenEffects) {
+      s.effects = *value;
+      seenEffects = true;
+    } else {
+      return fail();
+    }
+  }
+  return s;
+}
+
+std::string SoundSettings::text() const {
+  return std::string("music=") + (music ? "on" : "off") + "\neffects=" + (effects ? "on" : "off") +
+         "\n";
+}
+
+SoundSettings SoundSettings::load() {
+  const std::string path = settingsPath();
+  FileReadFailure why = FileReadFailure::None;
+  const std::optional<std::vector<uint8_t>> bytes =
+      FileUtils::shared().getDataFromFile(path, kMaxBytes, &why);
+  if (why == FileReadFailure::Missing) return {};  // never changed: the first launch
+  bool damaged = !bytes;
+  SoundSettings s;
+  if (bytes) s = parse({reinterpret_cast<const char*>(bytes->data()), bytes->size()}, &damaged);
+  if (damaged)
+    log(LogPriority::Warn, kLogTag, "sound settings unreadable, music and effects on: " + path);
+  return s;
+}
+
+bool SoundSettings::save() const {
+  const std::string path = settingsPath();
+  const std::string bytes = text();
+  const bool ok = FileUtils::writeFileAtomically(
+      path, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  FileUtils::shared().reportWrite(path, ok);
+  if (!ok && !writeFailureSaid())
+    log(LogPriority::Warn, kLogTag, "sound settings could not be kept: " + path);
+  writeFailureSaid() = !ok;
+  return ok;
+}
+
+SoundSettings SoundSettings::current() {
+  const AudioEngine& audio = AudioEngine::shared();
+  return {!audio.musicMuted(), !audio.effectsMuted()};
+}
+
+void SoundSettings::apply() const {
+  AudioEngine& audio = AudioEngine::shared();
+  audio.setMusicMuted(!music);
+  audio.setEffectsMuted(!effects);
+}
+
+void SoundSettings::forgetWriteFailure() {
+  writeFailureSaid() = false;
+}
