@@ -1,6 +1,7 @@
 #include "engine/core/Director.h"
 
 #include "engine/core/GLView.h"
+#include "engine/core/HostServices.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/RenderTexture.h"
@@ -78,7 +79,7 @@ void Director::startAnimation() {
 }
 
 void Director::end() {
-  if (ended_) return;
+  if (ended_ || !HostServices::current().canEndApplication()) return;
   ended_ = true;
   report(DirectorOp::End);
 }

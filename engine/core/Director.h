@@ -61,7 +61,8 @@ class Director {
   void startAnimation();
   bool isAnimating() const { return animating_; }
 
-  // Ends the game: the running scene is released and hosts close.
+  // Ends the game: the running scene is released and hosts close. Nothing, on a host that cannot
+  // end the application (HostServices::canEndApplication: a browser page).
   void end();
   bool hasEnded() const { return ended_; }
 

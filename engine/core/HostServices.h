@@ -16,6 +16,11 @@ class HostServices {
   // Whether the ad facade can show a more-apps page (showMoreApps does something).
   virtual bool hasMoreAppsPage() const { return false; }
 
+  // Whether the game may end the application (the title's back key): a phone's app or a window
+  // closes; a browser page cannot close itself, and would be left showing a title that answers
+  // nothing, so there Director::end does nothing.
+  virtual bool canEndApplication() const { return true; }
+
   // Hands the picture file (a full path in the writable folder) to the user outside the app.
   // True when it went; `where` then says where (a path, "a download"), for the log.
   virtual bool exportPicture(const std::string& fullPath, std::string& where) {

@@ -45,6 +45,8 @@ constexpr int kMostFramesPerTick = 4;
 class WebServices : public eng::HostServices {
  public:
   bool hasMoreAppsPage() const override { return false; }
+  // A page cannot close itself: the title's back key leaves the game where it is.
+  bool canEndApplication() const override { return false; }
   // The file's bytes, read from the virtual file system, offered as "Tattoo Studio <name>" (the
   // desktop's name for the copy; the browser adds a number when its downloads hold one already).
   bool exportPicture(const std::string& fullPath, std::string& where) override {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/actions/Actions.h"
+#include "engine/core/HostServices.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListener.h"
 #include "engine/scene/Scene.h"
@@ -163,6 +164,21 @@ TEST_F(DirectorTest, EndReleasesTheSceneAndStopsReplacing) {
   EXPECT_TRUE(Director::shared().hasEnded());
   EXPECT_EQ(Director::shared().getRunningScene(), nullptr);
   EXPECT_EQ(ProbeLayer::alive, 0);
+}
+
+// A host that cannot end the application (a browser page) keeps the game running.
+TEST_F(DirectorTest, EndDoesNothingWhereTheHostCannotClose) {
+  struct Page : HostServices {
+    bool canEndApplication() const override { return false; }
+  } page;
+  HostServices::install(&page);
+  Director::shared().replaceScene(sceneWith("a"));
+  frames(1);
+  Director::shared().end();
+  frames(1);
+  HostServices::install(nullptr);
+  EXPECT_FALSE(Director::shared().hasEnded());
+  EXPECT_NE(Director::shared().getRunningScene(), nullptr);
 }
 
 }  // namespace
