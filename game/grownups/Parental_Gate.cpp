@@ -4,8 +4,6 @@
 
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
-#include "engine/events/EventDispatcher.h"
-#include "engine/events/Touch.h"
 #include "engine/scene/Sprite.h"
 
 using namespace eng;
@@ -62,14 +60,10 @@ std::string digitPicture(int d) {
 
 void Parental_Gate::openOver(Layer* screen, std::function<void()> onPassed) {
   if (!screen) return;
-  Director& director = Director::shared();
-  const bool paused = director.isPaused();
   Parental_Gate* gate = create();
   if (!gate) return;
   gate->passed = std::move(onPassed);
-  gate->wasPaused = paused;
-  director.pause();
-  screen->addChild(gate, kGateZ, "Parental_Gate");
+  layOver(screen, gate, kGateZ, "Parental_Gate");
 }
 
 void Parental_Gate::reset() {
@@ -99,18 +93,7 @@ bool Parental_Gate::init() {
   }
   closeButton = addPicture("Gate_Close.png", kCloseAt.x, kCloseAt.y, "closeButton");
 
-  // Every touch and key is the gate's while it is shown: nothing below hears them.
-  auto& dispatcher = Director::shared().getEventDispatcher();
-  auto* touches = EventListenerTouchOneByOne::create();
-  touches->setSwallowTouches(true);
-  touches->onTouchBegan = [this](Touch* t, Event*) { return onGateTouch(t); };
-  dispatcher.addEventListenerWithSceneGraphPriority(touches, this);
-  auto* keys = EventListenerKeyboard::create();
-  keys->onKeyReleased = [this](KeyCode, Event* e) {
-    e->stopPropagation();
-    close(false);
-  };
-  dispatcher.addEventListenerWithSceneGraphPriority(keys, this);
+  takeAllInput();
 
   newQuestion();
   if (resting()) showResting();
@@ -145,26 +128,22 @@ void Parental_Gate::showResting() {
   for (Sprite* key : digits) key->setOpacity(resting() ? kRestingOpacity : 255);
 }
 
-bool Parental_Gate::onGateTouch(Touch* touch) {
-  if (!isRunning()) return false;
-  if (!grace.isOver()) return true;
-  const Vec2 p = touchPoint(touch);
+void Parental_Gate::onOverlayTouch(Vec2 p) {
   auto hit = [&](const Sprite* s) { return s->getBoundingBox().containsPoint(p); };
   if (hit(closeButton)) {
     playEffectOnce(kClickSound);
     close(false);
-    return true;
+    return;
   }
   showResting();
-  if (resting()) return true;  // the keys rest: nothing is an answer yet
+  if (resting()) return;  // the keys rest: nothing is an answer yet
   for (int d = 0; d <= 9; ++d) {
     if (!hit(digits[static_cast<size_t>(d)])) continue;
     playEffectOnce(kKeySound);
     type(d);
-    return true;
+    return;
   }
   wrongAnswer();  // a tap beside the keys
-  return true;
 }
 
 void Parental_Gate::type(int digit) {
@@ -198,11 +177,9 @@ void Parental_Gate::wrongAnswer() {
 }
 
 void Parental_Gate::close(bool rightAnswer) {
-  RefPtr<Parental_Gate> keep(this);  // removing it from the screen lets go of it
   std::function<void()> then = std::move(passed);
   passed = nullptr;
-  if (!wasPaused) Director::shared().resume();
-  removeFromParent();
+  closeOverlay();
   if (!rightAnswer) return;
   memory() = GateMemory{};
   if (then) then();

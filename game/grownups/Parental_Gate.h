@@ -13,14 +13,13 @@
 #include <array>
 #include <functional>
 
-#include "game/app/GameScreen.h"
-#include "game/app/OpeningGrace.h"
+#include "game/app/ScreenOverlay.h"
 
 namespace eng {
 class Sprite;
 }
 
-class Parental_Gate : public GameScreen {
+class Parental_Gate : public ScreenOverlay {
  public:
   std::string_view className() const override { return "Parental_Gate"; }
   static Parental_Gate* create() { return createScreen<Parental_Gate>(); }
@@ -39,7 +38,8 @@ class Parental_Gate : public GameScreen {
 
  private:
   void newQuestion();
-  bool onGateTouch(eng::Touch* touch);
+  void onOverlayTouch(eng::Vec2 point) override;
+  void onOverlayKey() override { close(false); }
   void type(int digit);
   void wrongAnswer();
   void close(bool passed);
@@ -50,9 +50,7 @@ class Parental_Gate : public GameScreen {
   int a = 0, b = 0;  // the question
   int typed = 0;     // the answer typed so far
   int typedDigits = 0;
-  bool wasPaused = false;
   std::function<void()> passed;
-  OpeningGrace grace;
 
   eng::Sprite* backdrop = nullptr;
   eng::Sprite* panel = nullptr;

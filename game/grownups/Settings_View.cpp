@@ -1,8 +1,5 @@
 #include "game/grownups/Settings_View.h"
 
-#include "engine/core/Director.h"
-#include "engine/events/EventDispatcher.h"
-#include "engine/events/Touch.h"
 #include "engine/scene/Sprite.h"
 #include "game/grownups/SoundSettings.h"
 
@@ -30,19 +27,12 @@ const char* effectsPicture(bool on) {
 
 void Settings_View::openOver(Layer* screen) {
   if (!screen || screen->getChildByName(kName)) return;
-  Director& director = Director::shared();
-  const bool paused = director.isPaused();
-  Settings_View* view = create();
-  if (!view) return;
-  view->wasPaused = paused;
-  director.pause();
-  screen->addChild(view, kViewZ, kName);
+  layOver(screen, create(), kViewZ, kName);
 }
 
 bool Settings_View::init() {
   if (!Layer::init()) return false;
   readWindowMetrics();
-  grace.start();
   backdrop = addPicture("trans-bg_new.png", 512, 384, "backdrop");
   panel = addPicture("Settings_Panel.png", kPanelAt.x, kPanelAt.y, "panel");
   musicToggle = addPicture(musicPicture(true), kMusicAt.x, kMusicAt.y, "musicToggle");
@@ -50,18 +40,7 @@ bool Settings_View::init() {
   closeButton = addPicture("Gate_Close.png", kCloseAt.x, kCloseAt.y, "closeButton");
   showSettings();
 
-  // Every touch and key is the view's while it shows; the title's back key would end the game.
-  auto& dispatcher = Director::shared().getEventDispatcher();
-  auto* touches = EventListenerTouchOneByOne::create();
-  touches->setSwallowTouches(true);
-  touches->onTouchBegan = [this](Touch* t, Event*) { return onViewTouch(t); };
-  dispatcher.addEventListenerWithSceneGraphPriority(touches, this);
-  auto* keys = EventListenerKeyboard::create();
-  keys->onKeyReleased = [this](KeyCode, Event* e) {
-    e->stopPropagation();
-    close();
-  };
-  dispatcher.addEventListenerWithSceneGraphPriority(keys, this);
+  takeAllInput();
   return true;
 }
 
@@ -76,18 +55,15 @@ void Settings_View::showSettings() {
   effectsToggle->setTexture(effectsPicture(s.effects));
 }
 
-bool Settings_View::onViewTouch(Touch* touch) {
-  if (!isRunning()) return false;
-  if (!grace.isOver()) return true;
-  const Vec2 p = touchPoint(touch);
+void Settings_View::onOverlayTouch(Vec2 p) {
   auto hit = [&](const Sprite* s) { return s->getBoundingBox().containsPoint(p); };
   if (hit(closeButton)) {
     playEffectOnce(kClickSound);
-    close();
-    return true;
+    closeOverlay();
+    return;
   }
   const bool music = hit(musicToggle), effects = hit(effectsToggle);
-  if (!music && !effects) return true;
+  if (!music && !effects) return;
   SoundSettings s = SoundSettings::current();
   if (music) s.music = !s.music;
   if (effects) s.effects = !s.effects;
@@ -96,11 +72,4 @@ bool Settings_View::onViewTouch(Touch* touch) {
   // After the flip: effects switched off make no click, effects switched on are heard at once.
   playEffectOnce(kClickSound);
   s.save();
-  return true;
-}
-
-void Settings_View::close() {
-  RefPtr<Settings_View> keep(this);  // removing it from the screen lets go of it
-  if (!wasPaused) Director::shared().resume();
-  removeFromParent();
 }

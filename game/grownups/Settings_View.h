@@ -7,14 +7,13 @@
 // since its toggles lie where the gate's keys were.
 #pragma once
 
-#include "game/app/GameScreen.h"
-#include "game/app/OpeningGrace.h"
+#include "game/app/ScreenOverlay.h"
 
 namespace eng {
 class Sprite;
 }
 
-class Settings_View : public GameScreen {
+class Settings_View : public ScreenOverlay {
  public:
   std::string_view className() const override { return "Settings_View"; }
   static Settings_View* create() { return createScreen<Settings_View>(); }
@@ -27,12 +26,8 @@ class Settings_View : public GameScreen {
   static void openOver(eng::Layer* screen);
 
  private:
-  bool onViewTouch(eng::Touch* touch);
+  void onOverlayTouch(eng::Vec2 point) override;
   void showSettings();
-  void close();
-
-  bool wasPaused = false;
-  OpeningGrace grace;
 
   eng::Sprite* backdrop = nullptr;
   eng::Sprite* panel = nullptr;
