@@ -85,7 +85,17 @@ void Director::end() {
 }
 
 void Director::applyPendingScene() {
+  waitingForScene_ = false;
   if (!pending_) return;
+  if (readiness_) {
+    Scene* asked = pending_;
+    const bool ready = readiness_(asked);
+    // A hook that put another scene in its place has not answered for that one yet.
+    if (!ready || pending_ != asked) {
+      waitingForScene_ = pending_ != nullptr;
+      return;
+    }
+  }
   Scene* next = pending_;
   pending_ = nullptr;
   if (running_) {
@@ -118,6 +128,7 @@ void Director::mainLoop(double dt) {
 }
 
 void Director::releaseScenes() {
+  waitingForScene_ = false;
   if (pending_) {
     pending_->release();
     pending_ = nullptr;
@@ -153,6 +164,8 @@ void Director::reset() {
   scheduler_.dropPendingGameThreadWork();
   releaseScenes();
   textureCache_->removeAllTextures();
+  readiness_ = {};
+  waitingForScene_ = false;
   paused_ = false;
   animating_ = true;
   ended_ = false;

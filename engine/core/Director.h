@@ -8,7 +8,8 @@
 // Because replacements wait for the frame boundary, a handler that replaces the scene runs safely
 // to its end; of several replacements in one frame the last wins. From the replacement to that
 // boundary the leaving scene hears no touch and no key, so nothing it does then can undo what
-// the handler set up for the next screen.
+// the handler set up for the next screen. A host may hold a replacement back further, frame by
+// frame, until the new scene's pictures are there (setSceneReadiness).
 #pragma once
 
 #include <functional>
@@ -76,6 +77,20 @@ class Director {
   double getFrameClock() const { return frameClock_; }
   // Whether a replacement is waiting for the next frame boundary.
   bool isSceneChangePending() const { return pending_ != nullptr; }
+  // The scene a replacement is waiting to bring in, or null; the director holds it.
+  Scene* getPendingScene() const { return pending_; }
+
+  // Whether a scene asked for may enter now: a host whose pictures arrive while the game runs (a
+  // page on a slow network) answers false until the scene's pictures are there. It is asked at
+  // every frame boundary while a replacement waits; false keeps the leaving scene running and
+  // drawing (and, as for any pending replacement, hearing no touch and no key) for one more frame.
+  // It may replace the pending scene itself (replaceScene: with one built afresh once the pictures
+  // are there); the new one is asked at the next boundary. Empty, the default: every scene is
+  // ready. reset() empties it.
+  void setSceneReadiness(std::function<bool(Scene*)> ready) { readiness_ = std::move(ready); }
+  // Whether the last frame boundary kept a pending scene out because it was not ready (a host's
+  // loading bar shows while it is).
+  bool isWaitingForScene() const { return waitingForScene_; }
 
   Scheduler& getScheduler() { return scheduler_; }
   ActionManager& getActionManager() { return actionManager_; }
@@ -111,6 +126,7 @@ class Director {
   bool animating_ = true;
   bool ended_ = false;
   bool displayStats_ = false;
+  bool waitingForScene_ = false;
   double animationInterval_ = 1.0 / 60;
   uint64_t frames_ = 0;
   double frameClock_ = 0;
@@ -121,6 +137,7 @@ class Director {
   std::unique_ptr<TextureCache> textureCache_;
   RenderContext* render_ = nullptr;
   std::function<void(Scene*)> sceneObserver_;
+  std::function<bool(Scene*)> readiness_;
   std::function<void(DirectorOp)> opObserver_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
+#include "engine/core/HostServices.h"
 #include "engine/scene/Sprite.h"
 
 using namespace eng;
@@ -14,6 +15,7 @@ namespace {
 constexpr int kGateZ = 200;
 
 constexpr Vec2 kPanelAt{512, 384};
+constexpr const char* kPanelPicture = "Gate_Panel.png";
 // The question along the panel's top strip: A x B = [ ][ ].
 constexpr Vec2 kQuestionAAt{300, 538};
 constexpr Vec2 kTimesAt{370, 538};
@@ -59,7 +61,8 @@ std::string digitPicture(int d) {
 }  // namespace
 
 void Parental_Gate::openOver(Layer* screen, std::function<void()> onPassed) {
-  if (!screen) return;
+  // Pictures still on their way (a page loading them): the tap does nothing yet.
+  if (!screen || !HostServices::current().isAssetAvailable(kPanelPicture)) return;
   Parental_Gate* gate = create();
   if (!gate) return;
   gate->passed = std::move(onPassed);
@@ -74,7 +77,7 @@ bool Parental_Gate::init() {
   if (!Layer::init()) return false;
   readWindowMetrics();
   backdrop = addPicture("trans-bg_new.png", 512, 384, "backdrop");
-  panel = addPicture("Gate_Panel.png", kPanelAt.x, kPanelAt.y, "panel");
+  panel = addPicture(kPanelPicture, kPanelAt.x, kPanelAt.y, "panel");
   questionA = addPicture(digitPicture(2), kQuestionAAt.x, kQuestionAAt.y, "questionA");
   times = addPicture("Gate_Times.png", kTimesAt.x, kTimesAt.y, "times");
   questionB = addPicture(digitPicture(2), kQuestionBAt.x, kQuestionBAt.y, "questionB");

@@ -1,5 +1,6 @@
 #include "game/grownups/Settings_View.h"
 
+#include "engine/core/HostServices.h"
 #include "engine/scene/Sprite.h"
 #include "game/grownups/SoundSettings.h"
 
@@ -12,6 +13,7 @@ constexpr int kViewZ = 100;
 constexpr const char* kName = "Settings_View";
 
 constexpr Vec2 kPanelAt{512, 384};  // the panel's 620 x 420 at the window's centre
+constexpr const char* kPanelPicture = "Settings_Panel.png";
 constexpr Vec2 kMusicAt{392, 384};
 constexpr Vec2 kEffectsAt{632, 384};
 constexpr Vec2 kCloseAt{800, 572};  // on the panel's top-right corner, as the gate's
@@ -26,7 +28,10 @@ const char* effectsPicture(bool on) {
 }  // namespace
 
 void Settings_View::openOver(Layer* screen) {
-  if (!screen || screen->getChildByName(kName)) return;
+  // Pictures still on their way (a page loading them): the tap does nothing yet.
+  if (!screen || screen->getChildByName(kName) ||
+      !HostServices::current().isAssetAvailable(kPanelPicture))
+    return;
   layOver(screen, create(), kViewZ, kName);
 }
 
@@ -34,7 +39,7 @@ bool Settings_View::init() {
   if (!Layer::init()) return false;
   readWindowMetrics();
   backdrop = addPicture("trans-bg_new.png", 512, 384, "backdrop");
-  panel = addPicture("Settings_Panel.png", kPanelAt.x, kPanelAt.y, "panel");
+  panel = addPicture(kPanelPicture, kPanelAt.x, kPanelAt.y, "panel");
   musicToggle = addPicture(musicPicture(true), kMusicAt.x, kMusicAt.y, "musicToggle");
   effectsToggle = addPicture(effectsPicture(true), kEffectsAt.x, kEffectsAt.y, "effectsToggle");
   closeButton = addPicture("Gate_Close.png", kCloseAt.x, kCloseAt.y, "closeButton");

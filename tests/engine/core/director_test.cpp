@@ -4,6 +4,7 @@
 #include "engine/core/HostServices.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListener.h"
+#include "engine/render/RenderContext.h"
 #include "engine/scene/Scene.h"
 #include "tests/engine/EngineFixture.h"
 
@@ -179,6 +180,89 @@ TEST_F(DirectorTest, EndDoesNothingWhereTheHostCannotClose) {
   HostServices::install(nullptr);
   EXPECT_FALSE(Director::shared().hasEnded());
   EXPECT_NE(Director::shared().getRunningScene(), nullptr);
+}
+
+// A host that holds a replacement back until the new scene's pictures are there: the leaving
+// scene runs, draws and stays deaf to touches meanwhile, the hook is asked once a frame, and the
+// scene enters in the frame after the first yes.
+TEST_F(DirectorTest, ReadinessHoldsAReplacementFrameByFrame) {
+  struct FrameCounter : RenderContext {
+    void beginFrame(Size) override { ++frames; }
+    void endFrame() override {}
+    void drawQuad(const TexturedQuad&) override {}
+    void drawTriangles(const Texture2D*, BlendFunc, const Vertex*, size_t, const uint16_t*,
+                       size_t) override {}
+    size_t drawCallsLastFrame() const override { return 0; }
+    int frames = 0;
+  } counter;
+  Director& d = Director::shared();
+  d.replaceScene(sceneWith("a"));
+  frames(1);
+  Node* a = d.getRunningScene()->getChildren().front();
+  a->runAction(MoveTo::create(1.0, {60, 0}));
+  int touches = 0;
+  auto* listener = EventListenerTouchOneByOne::create();
+  listener->onTouchBegan = [&](Touch*, Event*) { return ++touches > 0; };
+  d.getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, a);
+
+  bool ready = false;
+  std::vector<std::string> asked;
+  d.setSceneReadiness([&](Scene* s) {
+    auto* l = dynamic_cast<ProbeLayer*>(s->getChildren().front());
+    asked.push_back(l ? l->label : "?");
+    return ready;
+  });
+  d.setRenderContext(&counter);
+  d.replaceScene(sceneWith("b"));
+  EXPECT_FALSE(d.isWaitingForScene());  // nothing has been asked yet
+  frames(30);
+  EXPECT_EQ(runningLabel(), "a");
+  EXPECT_TRUE(d.isWaitingForScene());
+  EXPECT_EQ(asked, std::vector<std::string>(30, "b"));
+  EXPECT_EQ(counter.frames, 30);
+  EXPECT_NEAR(a->getPositionX(), 30, 1);  // half of the move: the leaving scene still runs
+  tap(1, 1);
+  EXPECT_EQ(touches, 0);
+
+  ready = true;
+  frames(1);
+  d.setRenderContext(nullptr);
+  EXPECT_EQ(runningLabel(), "b");
+  EXPECT_FALSE(d.isWaitingForScene());
+  EXPECT_EQ(asked.size(), 31u);
+  EXPECT_EQ(ProbeLayer::alive, 1);
+}
+
+// The hook may put a scene built afresh in place of the one it was asked about (one built
+// before its pictures were there): that one is asked next, the first never enters.
+TEST_F(DirectorTest, ReadinessMayReplaceThePendingScene) {
+  Director& d = Director::shared();
+  d.replaceScene(sceneWith("a"));
+  frames(1);
+  std::vector<std::string> asked;
+  d.setSceneReadiness([&](Scene* s) {
+    const std::string label = static_cast<ProbeLayer*>(s->getChildren().front())->label;
+    asked.push_back(label);
+    if (label != "early") return true;
+    d.replaceScene(sceneWith("afresh"));
+    return true;  // for the scene that is no longer pending: not taken as a yes for the new one
+  });
+  d.replaceScene(sceneWith("early"));
+  frames(1);
+  EXPECT_EQ(runningLabel(), "a");
+  EXPECT_TRUE(d.isWaitingForScene());
+  frames(1);
+  EXPECT_EQ(runningLabel(), "afresh");
+  EXPECT_EQ(asked, (std::vector<std::string>{"early", "afresh"}));
+  EXPECT_EQ(ProbeLayer::alive, 1);
+
+  // A reset forgets the hook: the next host starts from every scene being ready.
+  d.reset();
+  EXPECT_EQ(ProbeLayer::alive, 0);
+  d.replaceScene(sceneWith("c"));
+  frames(1);
+  EXPECT_EQ(runningLabel(), "c");
+  EXPECT_EQ(asked.size(), 2u);
 }
 
 }  // namespace

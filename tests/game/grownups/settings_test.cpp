@@ -6,6 +6,9 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioBackend.h"
+#include "engine/core/Director.h"
+#include "engine/core/HostServices.h"
+#include "game/grownups/Settings_View.h"
 #include "game/grownups/SoundSettings.h"
 #include "tests/game/GameRun.h"
 
@@ -65,6 +68,37 @@ class Settings : public GameRun {
     return said;
   }
 };
+
+// A page whose grown-ups' pictures are still on their way: the settings button and the gate
+// behind it answer nothing yet (no layer of empty pictures, no pause left behind), and open as
+// ever once the pictures are there.
+TEST_F(Settings, NothingOpensBeforeItsPanelHasArrived) {
+  struct Loading : eng::HostServices {
+    bool isAssetAvailable(const std::string& name) const override {
+      asked.push_back(name);
+      return arrived;
+    }
+    mutable std::vector<std::string> asked;
+    bool arrived = false;
+  } page;
+  eng::HostServices& driverServices = eng::HostServices::current();
+  eng::HostServices::install(&page);
+  tapNode("settingsButton");
+  wait(0.5);
+  EXPECT_FALSE(gateShown());
+  EXPECT_FALSE(dump()["paused"]);
+  auto* title =
+      static_cast<eng::Layer*>(eng::Director::shared().getRunningScene()->getChildren().front());
+  Settings_View::openOver(title);
+  EXPECT_FALSE(settingsShown());
+  EXPECT_FALSE(dump()["paused"]);
+  EXPECT_EQ(page.asked, (std::vector<std::string>{"Gate_Panel.png", "Settings_Panel.png"}));
+
+  page.arrived = true;
+  openSettings();
+  EXPECT_EQ(node("Settings_View/panel")["texture"], "Settings_Panel.png");
+  eng::HostServices::install(&driverServices);
+}
 
 TEST_F(Settings, MuteIsHonouredAndRememberedAcrossARestart) {
   EXPECT_EQ(playsOf("playMusic").front().count("muted"), 0u);  // the line as it always was
