@@ -3,7 +3,11 @@
 # for the test), builds the page into build/web, then:
 #   bash tools/web.sh [serve] [PORT]  serves it on http://127.0.0.1:PORT/ (default 8080)
 #   bash tools/web.sh build           only builds it
-#   bash tools/web.sh test            plays it in headless Chromium (tests/web/browser_test.mjs)
+#   bash tools/web.sh test            plays it in headless Chromium (tests/web/browser_test.mjs),
+#                                     attacks it with the browser's faults (faults_test.mjs), checks
+#                                     it as an app (app_test.mjs: installable, offline, a new build)
+#                                     and reports its first frame on a slow network
+#                                     (first_frame_bench.mjs)
 # JOBS sets how many build jobs run at once (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,7 +47,14 @@ case "$what" in
   build) ;;
   test)
     (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
-    node tests/web/browser_test.mjs --build build/web
+    status=0
+    node tests/web/browser_test.mjs --build build/web || status=$?
+    for t in faults_test app_test; do
+      node "tests/web/$t.mjs" --build build/web || { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
+    done
+    # The first frame on a phone's slow network, as a figure (a benchmark: it checks no target).
+    node tests/web/first_frame_bench.mjs --build build/web --runs 1 || { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
+    exit "$status"
     ;;
   serve)
     port="${2:-8080}"

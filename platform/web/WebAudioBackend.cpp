@@ -5,18 +5,24 @@
 namespace web {
 
 void WebAudioBackend::playMusic(const std::string& path, bool loop) {
+  music_ = {};
+  music_.file = path;
+  music_.loop = loop;
   EM_ASM({ Module.tsAudio.playMusic(UTF8ToString($0), !!$1); }, path.c_str(), loop);
 }
 
 void WebAudioBackend::stopMusic() {
+  music_ = {};
   EM_ASM({ Module.tsAudio.stopMusic(); });
 }
 
 void WebAudioBackend::pauseMusic() {
+  if (!music_.file.empty()) music_.paused = true;
   EM_ASM({ Module.tsAudio.pauseMusic(); });
 }
 
 void WebAudioBackend::resumeMusic() {
+  music_.paused = false;
   EM_ASM({ Module.tsAudio.resumeMusic(); });
 }
 

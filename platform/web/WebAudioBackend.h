@@ -7,9 +7,14 @@
 //
 // Volumes and gains above 1 are heard as 1 (the loudness of the file); pan is -1 to 1, pitch a
 // playback-rate factor. Game thread only, like every backend.
+//
+// A browser that cannot make an audio context (no Web Audio, or one refused by a policy) is told
+// by the page at the first gesture; the host then puts the engine's recording backend in this
+// one's place, handing it the music (music()), and the game plays silent.
 #pragma once
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/audio/RecordingAudioBackend.h"
 
 namespace web {
 
@@ -36,8 +41,14 @@ class WebAudioBackend final : public eng::AudioBackend {
 
   void update(double) override {}
 
+  // The music as the game asked for it (file, loop, paused), whether or not it is heard yet.
+  const eng::MusicState& music() const { return music_; }
+
   // The page's visibility: a hidden page is silent (the context is suspended) until it shows.
   static void setPageVisible(bool visible);
+
+ private:
+  eng::MusicState music_;
 };
 
 }  // namespace web

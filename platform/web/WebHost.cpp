@@ -2,8 +2,9 @@
 // already is a complete host: the in-process Java stand-in with the ad facade, the host entry,
 // the launch, the frame clock and the command language. This file adds what a page has: the
 // canvas's WebGL context with the GLES 2 renderer drawing into it, Web Audio, pointer and key
-// input, the page's visibility, the writable folder in the browser's persistent storage, and the
-// host services of a page (no more-apps page; a photo taken out of the gallery is a download).
+// input, the page's visibility, the writable folder in the browser's persistent storage, the
+// host services of a page (no more-apps page; a photo taken out of the gallery is a download),
+// and screens that wait for their asset packages (Loading, below).
 //
 // The clock: each animation frame of the browser runs as many of the game's fixed frames (1/60 s)
 // as real time has passed, so the game runs at the same pace on a 60 Hz or a 120 Hz screen and the
@@ -26,6 +27,13 @@
 #include "engine/core/GLView.h"
 #include "engine/core/HostServices.h"
 #include "engine/render/gles/GlesRenderer.h"
+#include "engine/scene/Scene.h"
+#include "game/dressup/girl_DRessup.h"
+#include "game/gallery/Gallery_Screen.h"
+#include "game/screens/Level_Screen.h"
+#include "game/screens/Level_screen_book.h"
+#include "game/screens/Main_Screen.h"
+#include "game/tattoo/PlayAreas.h"
 #include "platform/headless/Driver.h"
 #include "platform/web/WebAudioBackend.h"
 
@@ -34,7 +42,7 @@ namespace {
 // The canvas's size in pixels; the page scales it to the window, keeping 4:3.
 constexpr int kFrameWidth = 1024;
 constexpr int kFrameHeight = 768;
-constexpr const char* kAssetFolder = "/assets";   // preloaded into the virtual file system
+constexpr const char* kAssetFolder = "/assets";   // the page writes the packages' files here
 constexpr const char* kWritableFolder = "/save";  // IndexedDB behind it (IDBFS)
 // After a long pause (a debugger, a slow first load) the game goes on where it was rather than
 // racing through the missed time.
@@ -45,6 +53,10 @@ constexpr int kMostFramesPerTick = 4;
 class WebServices : public eng::HostServices {
  public:
   bool hasMoreAppsPage() const override { return false; }
+  // The page writes each asset package into the asset folder as it arrives.
+  bool isAssetAvailable(const std::string& name) const override {
+    return eng::FileUtils::shared().isFileExist(name);
+  }
   // A page cannot close itself: the title's back key leaves the game where it is.
   bool canEndApplication() const override { return false; }
   // The file's bytes, read from the virtual file system, offered as "Tattoo Studio <name>" (the
@@ -71,11 +83,84 @@ struct Host {
   bool commandsHoldClock = false;
   bool frameToShow = false;  // commands ran frames that the canvas does not show yet
   bool firstFrameShown = false;
+  bool waitingBarShown = false;  // the page's loading bar is over a screen that waits
+  // The pending scene when a package landed while that scene still lacked some: made with
+  // empty sprites, it is made afresh before it enters (not owned; only compared).
+  eng::Scene* builtEarly = nullptr;
+  eng::Scene* sceneShown = nullptr;  // the running scene the page was last told of
+  bool background = false;           // the page is hidden: the game's frames have stopped
   int commandLine = 0;
   std::string answer;  // the last command's answer, alive until the next command
 };
 
 Host* gHost = nullptr;
+
+// ---- Loading -------------------------------------------------------------------------------
+//
+// The page streams the asset folder in packages, in the order a child reaches the screens
+// (tools/web/packages.py), and writes each into the asset folder as it lands. A screen enters
+// only once every package it needs is there: the director's readiness hook asks the page, which
+// moves those packages to the front of its queue and shows its loading bar over the leaving
+// screen while the director holds the replacement back. A screen makes its sprites when it is
+// made, in the tap that asks for it, so one made before its pictures landed holds empty sprites:
+// it is made afresh, from the table below, before it enters.
+
+struct ScreenMaker {
+  std::string_view className;
+  eng::Scene* (*make)();
+};
+// Every screen of the package table (gen/web_screens.inc, written by packages.py): a screen
+// there without a class of that name does not compile.
+constexpr ScreenMaker kScreenMakers[] = {
+#define TS_WEB_SCREEN(Class) {#Class, &Class::createScene},
+#include "web_screens.inc"
+#undef TS_WEB_SCREEN
+};
+
+// The class name of a scene's screen layer, as the packages' table names it.
+std::string screenOf(eng::Scene* scene) {
+  if (!scene || scene->getChildren().empty()) return {};
+  return std::string(scene->getChildren().front()->className());
+}
+
+// The page's answer for a screen: 1 every package it needs is in the asset folder, 0 not yet,
+// -1 a screen the table does not know (it waits for nothing). With `hurry`, a screen that must
+// wait gets its packages first and the loading bar.
+int pageHasPackagesFor(const std::string& screen, bool hurry) {
+  return EM_ASM_INT({ return Module.tsPackages.screenReady(UTF8ToString($0), !!$1); },
+                    screen.c_str(), hurry ? 1 : 0);
+}
+
+bool sceneReady(eng::Scene* scene) {
+  Host& h = *gHost;
+  const std::string screen = screenOf(scene);
+  if (pageHasPackagesFor(screen, true) == 0) return false;
+  const bool early = scene == h.builtEarly;
+  h.builtEarly = nullptr;
+  if (!early) return true;
+  for (const ScreenMaker& m : kScreenMakers) {
+    if (m.className != screen) continue;
+    eng::Director::shared().replaceScene(m.make());
+    return false;  // the fresh one is asked at the next frame boundary
+  }
+  return true;
+}
+
+// After frames: the page learns of a screen that has entered (window.tattooStudio.scenes, which
+// the benchmark times the screens by), and the loading bar goes once the director no longer
+// holds a scene back.
+void afterFrames() {
+  Host& h = *gHost;
+  eng::Director& director = eng::Director::shared();
+  if (director.getRunningScene() != h.sceneShown) {
+    h.sceneShown = director.getRunningScene();
+    EM_ASM({ Module.tsSceneEntered(UTF8ToString($0)); }, screenOf(h.sceneShown).c_str());
+  }
+  const bool waiting = director.isWaitingForScene();
+  if (waiting == h.waitingBarShown) return;
+  h.waitingBarShown = waiting;
+  if (!waiting) EM_ASM({ Module.tsPackages.waitOver(); });
+}
 
 void announceFirstFrame() {
   if (gHost->firstFrameShown) return;
@@ -119,9 +204,10 @@ void tick() {
   }
   runFramesShowingLast(frames);
   if (frames > 0) announceFirstFrame();
+  afterFrames();
 }
 
-bool makeCanvasContext(const eng::GLContextAttributes& a) {
+bool makeCanvasContext(const eng::GLContextAttributes& a, std::string& why) {
   EmscriptenWebGLContextAttributes attrs;
   emscripten_webgl_init_context_attributes(&attrs);
   attrs.alpha = false;  // the window is opaque; render targets keep their own alpha
@@ -134,32 +220,57 @@ bool makeCanvasContext(const eng::GLContextAttributes& a) {
   attrs.minorVersion = 0;
   gHost->gl = emscripten_webgl_create_context("#canvas", &attrs);
   if (gHost->gl <= 0) return false;
+  // The page made the context already, while the program downloaded (tattoo-studio-pre.js,
+  // tsCanvasAttributes), and a canvas asked again answers with the one it has, whatever is
+  // asked: one without what the game needs is a page out of step with this code.
+  EmscriptenWebGLContextAttributes made;
+  if (emscripten_webgl_get_context_attributes(gHost->gl, &made) == EMSCRIPTEN_RESULT_SUCCESS &&
+      (made.alpha != attrs.alpha || (attrs.depth && !made.depth) ||
+       (attrs.stencil && !made.stencil))) {
+    why = "the page's WebGL context lacks what the game asks for (tsCanvasAttributes)";
+    return false;
+  }
   return emscripten_webgl_make_context_current(gHost->gl) == EMSCRIPTEN_RESULT_SUCCESS;
 }
 
-// The engine starts with the recording backend the driver installs; the music the launch
-// started is handed over to the browser's audio.
-void installWebAudio() {
+// Puts `backend` in place of the engine's current one, carrying over the music the game started
+// (and whether it is paused).
+void replaceAudioBackend(std::unique_ptr<eng::AudioBackend> backend, const eng::MusicState& music) {
   eng::AudioEngine& audio = eng::AudioEngine::shared();
-  eng::MusicState music;
-  if (auto* recording = dynamic_cast<eng::RecordingAudioBackend*>(&audio.backend()))
-    music = recording->music();
-  audio.setObserver({});
-  audio.setBackend(std::make_unique<web::WebAudioBackend>());
+  audio.setBackend(std::move(backend));
   if (!music.file.empty()) {
     audio.backend().playMusic(music.file, music.loop);
     if (music.paused) audio.backend().pauseMusic();
   }
 }
 
+// The engine starts with the recording backend the driver installs; the music the launch
+// started is handed over to the browser's audio. A browser without Web Audio keeps the recording
+// backend: the game plays silent.
+void installWebAudio() {
+  eng::AudioEngine& audio = eng::AudioEngine::shared();
+  audio.setObserver({});
+  if (!EM_ASM_INT({ return Module.tsAudio.available() ? 1 : 0; })) {
+    EM_ASM({ Module.tsAudio.goSilent("no Web Audio"); });
+    return;
+  }
+  eng::MusicState music;
+  if (auto* recording = dynamic_cast<eng::RecordingAudioBackend*>(&audio.backend()))
+    music = recording->music();
+  replaceAudioBackend(std::make_unique<web::WebAudioBackend>(), music);
+}
+
 }  // namespace
 
 extern "C" {
 
-// Called by the page script once the preloaded assets are in place and the writable folder has
-// been read back from IndexedDB.
+// Called by the page script once the writable folder has been read back from IndexedDB; the game
+// starts once the title screen's package is in the asset folder too.
 EMSCRIPTEN_KEEPALIVE void ts_web_start() {
   if (gHost) return;
+  // The launch makes the title screen: its pictures first (the page calls again once they are in).
+  if (!EM_ASM_INT({ return Module.tsPackages.firstIn(function() { Module._ts_web_start(); }); }))
+    return;
   gHost = new Host();  // lives as long as the page
   headless::Options options;
   options.headless = true;
@@ -178,22 +289,47 @@ EMSCRIPTEN_KEEPALIVE void ts_web_start() {
   });
 
   std::string why;
-  if (makeCanvasContext(eng::GLView::contextAttributes())) {
+  if (makeCanvasContext(eng::GLView::contextAttributes(), why)) {
     eng::GlesRenderer::Config config;
     config.frameWidth = kFrameWidth;
     config.frameHeight = kFrameHeight;
     config.offscreenWindow = false;
     config.attributes = eng::GLView::contextAttributes();
     gHost->renderer = eng::GlesRenderer::create(config, &why);
-  } else {
+  } else if (why.empty()) {
     why = "no WebGL 1 context";
   }
   if (!gHost->renderer) {
-    EM_ASM({ Module.tsFatal(UTF8ToString($0)); }, why.c_str());
+    // The page shows the grown-up a message in words (#nogl) in place of the game.
+    EM_ASM({ Module.tsCannotDraw(UTF8ToString($0)); }, why.c_str());
     return;
   }
   eng::Director::shared().setRenderContext(gHost->renderer.get());
-  emscripten_set_main_loop(tick, 0, false);
+  eng::Director::shared().setSceneReadiness(sceneReady);
+  // The page's own animation-frame loop calls ts_web_tick: Emscripten's main loop would bring
+  // its whole browser library (15 KB of script) into the download for this one call.
+  EM_ASM({ Module.tsRunFrames(); });
+}
+
+EMSCRIPTEN_KEEPALIVE void ts_web_tick() {
+  if (gHost && gHost->renderer) tick();
+}
+
+// Called by the page right before it writes a package that has landed into the asset folder:
+// a scene waiting to enter that lacks a package now was made without its pictures.
+EMSCRIPTEN_KEEPALIVE void ts_web_package_landing() {
+  if (!gHost) return;
+  eng::Scene* pending = eng::Director::shared().getPendingScene();
+  if (pending && pageHasPackagesFor(screenOf(pending), false) == 0) gHost->builtEarly = pending;
+}
+
+// The page could not make an audio context (refused, or it failed half-way): the recording
+// backend takes the Web Audio backend's place, with its music, and the game plays silent.
+EMSCRIPTEN_KEEPALIVE void ts_web_audio_unavailable() {
+  auto* webAudio = dynamic_cast<web::WebAudioBackend*>(&eng::AudioEngine::shared().backend());
+  if (!webAudio) return;
+  const eng::MusicState music = webAudio->music();
+  replaceAudioBackend(std::make_unique<eng::RecordingAudioBackend>(), music);
 }
 
 // One driver command; the answer stays valid until the next call.
@@ -205,6 +341,7 @@ EMSCRIPTEN_KEEPALIVE const char* ts_web_command(const char* line) {
   h.answer = h.driver->executeLine(line ? line : "", ++h.commandLine);
   h.renderer->setWindowDrawing(true);
   h.frameToShow = true;
+  afterFrames();
   return h.answer.c_str();
 }
 
@@ -216,6 +353,9 @@ EMSCRIPTEN_KEEPALIVE void ts_web_release_clock() {
 
 // Pointer input in canvas pixels (origin top left). phase: 0 down, 1 move, 2 up, 3 cancel.
 EMSCRIPTEN_KEEPALIVE void ts_web_pointer(int phase, int id, float x, float y) {
+  // Before the game starts (its pictures on their way), and in a game that cannot draw, a tap
+  // reaches nothing.
+  if (!gHost || !gHost->renderer) return;
   eng::GLView* view = eng::Director::shared().getOpenGLView();
   if (!view) return;
   switch (phase) {
@@ -236,12 +376,30 @@ EMSCRIPTEN_KEEPALIVE void ts_web_pointer(int phase, int id, float x, float y) {
 
 // Escape and Backspace are the back key.
 EMSCRIPTEN_KEEPALIVE void ts_web_back_key(int pressed) {
+  if (!gHost || !gHost->renderer) return;
   if (eng::GLView* view = eng::Director::shared().getOpenGLView())
     view->handleKey(eng::KeyCode::Back, pressed != 0);
 }
 
+// The page is going into the background or away. A picture save completes in the frame after
+// it started, and the Done's photo for the gallery is taken in that completion: one more frame,
+// not drawn, lets a save that is under way finish, then the whole writable folder goes to
+// IndexedDB while the page can still write.
+EMSCRIPTEN_KEEPALIVE void ts_web_leaving() {
+  if (!gHost || !gHost->renderer) return;
+  if (!gHost->background) {
+    gHost->renderer->setWindowDrawing(false);
+    gHost->driver->runFrames(1);
+    gHost->renderer->setWindowDrawing(true);
+    gHost->frameToShow = true;
+  }
+  EM_ASM({ Module.tsStorage.store(); });
+}
+
 // A hidden page is an app in the background: the frame loop stops, sound is suspended.
 EMSCRIPTEN_KEEPALIVE void ts_web_visibility(int visible) {
+  if (!visible) ts_web_leaving();
+  if (gHost) gHost->background = !visible;
   eng::Application* app = eng::Application::getInstance();
   if (app) {
     if (visible)
@@ -256,8 +414,14 @@ EMSCRIPTEN_KEEPALIVE void ts_web_visibility(int visible) {
 }  // extern "C"
 
 int main() {
-  // The page script mounts the writable folder, reads it back from IndexedDB, then starts the
-  // game (ts_web_start); main only hands over.
-  EM_ASM({ Module.tsMountStorage(UTF8ToString($0)); }, kWritableFolder);
+  // The page writes the asset packages into the asset folder as they land, and meanwhile mounts
+  // the writable folder and reads it back from IndexedDB, then starts the game (ts_web_start).
+  // main only hands over.
+  EM_ASM(
+      {
+        Module.tsPackages.start(UTF8ToString($0));
+        Module.tsMountStorage(UTF8ToString($1));
+      },
+      kAssetFolder, kWritableFolder);
   return 0;
 }

@@ -1,7 +1,8 @@
 // The page side of the web host, placed ahead of Emscripten's output (--pre-js): the
 // window.tattooStudio automation function, input from the canvas, the writable folder in
-// IndexedDB, pictures leaving as downloads and the Web Audio state behind WebAudioBackend. Nothing here writes to the console:
-// the browser test treats any console error as a failure.
+// IndexedDB, pictures leaving as downloads and the Web Audio state behind WebAudioBackend. What
+// goes wrong is said in the page's log (window.tattooStudio.log, and a console warning), never
+// as a console error: the browser tests treat any console error as a failure.
 "use strict";
 
 var tsFirstFrameResolve;
@@ -34,6 +35,8 @@ window.tattooStudio = {
   stored: function () { return Module.tsStorage.idle(); },
   // Why the game could not start, or null.
   failure: null,
+  // What the page had to do without (storage, sound), one line each, said once.
+  log: [],
 };
 
 Module.tsFirstFrame = function () {
@@ -47,37 +50,322 @@ Module.tsFatal = function (why) {
   if (Module.onFailure) Module.onFailure(why);
 };
 
-// ---- The writable folder ---------------------------------------------------------------------
+// ---- The page's log and a browser that cannot draw -------------------------------------------
 
-Module.tsStorage = {
-  busy: false,
-  again: false,
-  waiters: [],
-  // Copies the folder into IndexedDB; a request while one runs is folded into one more run.
-  store: function () {
-    var s = Module.tsStorage;
-    if (s.busy) { s.again = true; return; }
-    s.busy = true;
-    FS.syncfs(false, function () {
-      s.busy = false;
-      if (s.again) { s.again = false; s.store(); return; }
-      var w = s.waiters; s.waiters = [];
-      w.forEach(function (f) { f(); });
-    });
-  },
-  idle: function () {
-    var s = Module.tsStorage;
-    if (!s.busy) return Promise.resolve();
-    return new Promise(function (resolve) { s.waiters.push(resolve); });
-  },
+// One line of the page's log ("storage: ...", "sound: ..."): kept for scripts and shown as a
+// warning in the browser's developer tools.
+Module.tsSay = function (line) {
+  window.tattooStudio.log.push(line);
+  console.warn("Tattoo Studio: " + line);
 };
+
+// No WebGL (or no renderer on it): the page's #nogl message says so in words for the grown-up,
+// in place of a bare loading bar.
+Module.tsCannotDraw = function (why) {
+  var message = document.getElementById("nogl");
+  if (message) message.hidden = false;
+  Module.tsFatal(why);
+};
+
+// ---- The writable folder ---------------------------------------------------------------------
+//
+// The folder lives in memory (an IDBFS mount, which is MEMFS underneath) and is copied into
+// IndexedDB in IDBFS's own layout (a database named after the folder, the store FILE_DATA, one
+// record per path: timestamp, mode, contents), so pictures kept by earlier pages are found. The
+// copying is done here rather than through FS.syncfs, whose IDBFS (Emscripten 3.1.6) never calls
+// back when a transaction aborts (a full quota: every later sync would wait behind it for the
+// rest of the visit), reads IndexedDB's list back before every write (too late on a page being
+// unloaded), reports IndexedDB's errors as success and aborts the runtime without IndexedDB.
+//
+// - store() writes at once, in one transaction committed straight away, every entry that differs
+//   from what IndexedDB is known to hold; the browser runs transactions on one store in the order
+//   they were made, so there is no queue that could stick, and a store made while the page goes
+//   is complete before the browser lets it go.
+// - A write that fails (the transaction aborts, or no answer within kAnswerMs) leaves its files
+//   as not written: they stay on the page and the next store (the next save, the page hidden or
+//   unloaded) writes them again. The first failure of a run is said once in the page's log.
+// - Without IndexedDB (missing, refused, or a database that cannot be opened or read) the
+//   folder lasts for the visit, nothing is written, and the page says so once.
+
+Module.tsStorage = (function () {
+  var kAnswerMs = 10000;  // an open or a transaction that says nothing for this long has failed
+  var folder = "";
+  var persistent = false;  // false: the folder lasts for the visit
+  var db = null;
+  var opening = null;      // call-backs waiting for the database to open
+  var held = new Map();    // path -> timestamp (ms) of the entry IndexedDB holds, as far as known
+  var writes = new Set();  // transactions not yet settled: { puts: Map path -> ms, removes: [] }
+  var failing = false;     // the last write failed: a further failure says nothing
+  var waiters = [];
+
+  function indexedDb() {
+    try {
+      return window.indexedDB || null;
+    } catch (err) {
+      return null;  // storage blocked: reading the property throws a SecurityError
+    }
+  }
+
+  function describe(err) {
+    if (!err) return "no reason given";
+    return err.name || err.message || String(err);
+  }
+
+  // Every file and folder below the writable folder, by path, with its modification time in ms.
+  function localEntries() {
+    var local = new Map();
+    IDBFS.getLocalSet({ mountpoint: folder }, function (err, set) {
+      if (err) return;
+      Object.keys(set.entries).forEach(function (p) {
+        local.set(p, set.entries[p].timestamp.getTime());
+      });
+    });
+    return local;
+  }
+
+  // What differs between the folder and IndexedDB, leaving out what a write under way covers.
+  function changes() {
+    var local = localEntries();
+    var puts = new Map();
+    var removes = [];
+    local.forEach(function (ms, p) {
+      if (held.get(p) === ms) return;
+      for (var w of writes) if (w.puts.get(p) === ms) return;
+      puts.set(p, ms);
+    });
+    held.forEach(function (ms, p) {
+      if (local.has(p)) return;
+      for (var w of writes) if (w.removes.indexOf(p) >= 0) return;
+      removes.push(p);
+    });
+    return { puts: puts, removes: removes };
+  }
+
+  function notifyIfSettled() {
+    if (writes.size > 0 || opening) return;
+    var clean = persistent && (function () {
+      var c = changes();
+      return c.puts.size === 0 && c.removes.length === 0;
+    })();
+    var w = waiters;
+    waiters = [];
+    w.forEach(function (f) { f(clean); });
+  }
+
+  function failed(why) {
+    if (!failing) {
+      Module.tsSay("storage: a picture could not be written to the browser's storage (" + why +
+                   "); it is kept for this visit and written again at the next save");
+    }
+    failing = true;
+  }
+
+  // Opens the folder's database, making its store as IDBFS does; done(database or null, why).
+  function open(done) {
+    var finished = false;
+    var timer = 0;
+    function finish(d, why) {
+      if (finished) {
+        if (d) d.close();  // an answer after the time-out: nobody wants it any more
+        return;
+      }
+      finished = true;
+      clearTimeout(timer);
+      done(d, why);
+    }
+    var idb = indexedDb();
+    if (!idb) return finish(null, "no IndexedDB");
+    var req;
+    try {
+      req = idb.open(folder, IDBFS.DB_VERSION);
+    } catch (err) {
+      return finish(null, describe(err));
+    }
+    req.onupgradeneeded = function () {
+      var d = req.result;
+      var files = d.objectStoreNames.contains(IDBFS.DB_STORE_NAME)
+                      ? req.transaction.objectStore(IDBFS.DB_STORE_NAME)
+                      : d.createObjectStore(IDBFS.DB_STORE_NAME);
+      if (!files.indexNames.contains("timestamp"))
+        files.createIndex("timestamp", "timestamp", { unique: false });
+    };
+    req.onsuccess = function () {
+      var d = req.result;
+      // Another page upgrading the database, or the browser clearing the site's data: let go,
+      // and open again at the next write.
+      d.onversionchange = function () { d.close(); if (db === d) db = null; };
+      d.onclose = function () { if (db === d) db = null; };
+      finish(d);
+    };
+    req.onerror = function (e) {
+      e.preventDefault();
+      finish(null, describe(req.error));
+    };
+    timer = setTimeout(function () { finish(null, "no answer from IndexedDB"); }, kAnswerMs);
+  }
+
+  // Reads every record of the database into the folder; done(ok, why).
+  function load(d, done) {
+    var finished = false;
+    var timer = 0;
+    var records = [];
+    function finish(ok, why) {
+      if (finished) return;
+      finished = true;
+      clearTimeout(timer);
+      if (ok) {
+        var prefix = folder + "/";
+        records.sort(function (a, b) { return a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0; });
+        records.forEach(function (r) {
+          var p = r[0], entry = r[1];
+          if (typeof p !== "string" || p.indexOf(prefix) !== 0 || !entry ||
+              !(entry.timestamp instanceof Date))
+            return;  // not one of this folder's entries: left alone
+          IDBFS.storeLocalEntry(p, entry, function (err) {
+            if (!err) held.set(p, entry.timestamp.getTime());
+          });
+        });
+      }
+      done(ok, why);
+    }
+    try {
+      var tx = d.transaction([IDBFS.DB_STORE_NAME], "readonly");
+      tx.objectStore(IDBFS.DB_STORE_NAME).openCursor().onsuccess = function (e) {
+        var cursor = e.target.result;
+        if (!cursor) return;
+        records.push([cursor.key, cursor.value]);
+        cursor.continue();
+      };
+      tx.oncomplete = function () { finish(true); };
+      tx.onabort = function () { finish(false, describe(tx.error)); };
+    } catch (err) {
+      return finish(false, describe(err));
+    }
+    timer = setTimeout(function () { finish(false, "no answer from IndexedDB"); }, kAnswerMs);
+  }
+
+  // A write is over: ok, or failed for `why`; `stalled` when it never answered.
+  function settle(write, ok, why, stalled) {
+    if (write.settled) return;
+    write.settled = true;
+    clearTimeout(write.timer);
+    writes.delete(write);
+    if (ok) {
+      write.puts.forEach(function (ms, p) { held.set(p, ms); });
+      write.removes.forEach(function (p) { held.delete(p); });
+      failing = false;
+    } else {
+      // A connection that stopped answering is dropped: the next write opens a new one.
+      if (stalled && write.db === db) {
+        try { db.close(); } catch (err) { /* closed already */ }
+        db = null;
+      }
+      failed(why);
+    }
+    notifyIfSettled();
+  }
+
+  function store() {
+    if (!persistent) return;
+    if (!db) {
+      if (opening) { opening.push(store); return; }
+      opening = [store];
+      open(function (d, why) {
+        var next = opening;
+        opening = null;
+        if (!d) {
+          failed(why);
+          notifyIfSettled();
+          return;
+        }
+        db = d;
+        next.forEach(function (f) { f(); });
+        notifyIfSettled();
+      });
+      return;
+    }
+    var c = changes();
+    if (c.puts.size === 0 && c.removes.length === 0) return;
+    var write = { puts: c.puts, removes: c.removes, db: db, settled: false, timer: 0 };
+    writes.add(write);
+    var tx;
+    try {
+      tx = db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
+      tx.oncomplete = function () { settle(write, true); };
+      tx.onabort = function () { settle(write, false, describe(tx.error)); };
+      var files = tx.objectStore(IDBFS.DB_STORE_NAME);
+      Array.from(c.puts.keys()).sort().forEach(function (p) {
+        IDBFS.loadLocalEntry(p, function (err, entry) {
+          if (err) throw err;
+          files.put(entry, p);
+        });
+      });
+      c.removes.slice().sort().reverse().forEach(function (p) { files.delete(p); });
+      if (tx.commit) tx.commit();  // no need to wait for the page's next task
+    } catch (err) {
+      if (tx) {
+        try { tx.abort(); } catch (e) { /* aborted already */ }
+      } else {
+        db = null;  // the connection is closing or closed: the next write opens a new one
+      }
+      settle(write, false, describe(err));
+      return;
+    }
+    write.timer = setTimeout(function () {
+      settle(write, false, "no answer from IndexedDB", true);
+    }, kAnswerMs);
+  }
+
+  return {
+    // Mounts the folder and reads it back from IndexedDB, then calls ready (also when there is no
+    // IndexedDB: the folder then lasts for the visit).
+    mount: function (path, ready) {
+      folder = path;
+      FS.mkdir(folder);
+      FS.mount(IDBFS, {}, folder);
+      function visitOnly(why) {
+        Module.tsSay("storage: the browser keeps no files for the game (" + why +
+                     "); pictures last for this visit only");
+        setTimeout(ready, 0);  // never inside main(), which mounts the folder
+      }
+      open(function (d, why) {
+        if (!d) return visitOnly(why);
+        load(d, function (ok, why2) {
+          if (!ok) {
+            d.close();
+            return visitOnly(why2);
+          }
+          db = d;
+          persistent = true;
+          ready();
+        });
+      });
+    },
+    // Writes what changed in the folder to IndexedDB: after every file the game writes, and as
+    // the page goes into the background or away (ts_web_leaving).
+    store: store,
+    // Resolves once every write made so far has settled: true when the whole folder is in
+    // IndexedDB, false when something is not (a failed write, or storage for the visit only).
+    idle: function () {
+      return new Promise(function (resolve) {
+        waiters.push(resolve);
+        notifyIfSettled();
+      });
+    },
+  };
+})();
 
 Module.tsMountStorage = function (folder) {
   Module.tsWritable = folder;
-  FS.mkdir(folder);
-  FS.mount(IDBFS, {}, folder);
-  // Without IndexedDB (a private window in some browsers) the folder still works for the visit.
-  FS.syncfs(true, function () { Module._ts_web_start(); tsAttachInput(); });
+  Module.tsStorage.mount(folder, function () {
+    Module._ts_web_start();
+    // A game that cannot be drawn takes no input: a tap would only wake its sound.
+    if (window.tattooStudio.failure) return;
+    tsAttachInput();
+    // The page going away (a reload, a link, the tab closed): a hidden page has done this at
+    // visibilitychange already; one that goes while shown (some browsers) does it here.
+    window.addEventListener("pagehide", function () { Module._ts_web_leaving(); });
+  });
 };
 
 // ---- Pictures leaving the app ----------------------------------------------------------------
@@ -165,6 +453,15 @@ Module.tsAudio = (function () {
   var musicVolume = 1;
   var effectsVolume = 1;
   var musicGain = null;
+  var silent = false;       // no sound can be made: the engine's recording backend stands in
+
+  function audioContextClass() {
+    try {
+      return window.AudioContext || window.webkitAudioContext || null;
+    } catch (err) {
+      return null;
+    }
+  }
 
   function clamp01(v) { return Math.max(0, Math.min(1, v)); }
 
@@ -176,7 +473,8 @@ Module.tsAudio = (function () {
         p = ctx.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength))
           .catch(function () { return null; });
       } catch (err) {
-        p = Promise.resolve(null);
+        // Not there (yet): its asset package may still be on its way, so it is not remembered.
+        return Promise.resolve(null);
       }
       buffers.set(path, p);
     }
@@ -264,18 +562,41 @@ Module.tsAudio = (function () {
   }
 
   return {
-    // The first gesture: browsers allow sound from here on.
+    // Whether the browser offers Web Audio at all.
+    available: function () { return !!audioContextClass(); },
+    // The browser cannot play sound: says so once, and the engine's recording backend stands in
+    // for this one, so the game plays silent and goes on as with sound.
+    goSilent: function (why) {
+      if (silent) return;
+      silent = true;
+      Module.tsSay("sound: the browser cannot play sound (" + why + "); the game plays silent");
+      Module._ts_web_audio_unavailable();
+    },
+    // The first gesture: browsers allow sound from here on. Never throws: it runs ahead of the
+    // game's own handling of a tap or key.
     unlock: function () {
-      if (!ctx) {
-        var C = window.AudioContext || window.webkitAudioContext;
-        if (!C) return;
-        ctx = new C();
-        musicGain = ctx.createGain();
-        musicGain.gain.value = clamp01(musicVolume);
-        musicGain.connect(ctx.destination);
-        startMusic();
+      if (silent) return;
+      try {
+        if (!ctx) {
+          var C = audioContextClass();
+          if (!C) return Module.tsAudio.goSilent("no Web Audio");
+          ctx = new C();
+          musicGain = ctx.createGain();
+          musicGain.gain.value = clamp01(musicVolume);
+          musicGain.connect(ctx.destination);
+          startMusic();
+        }
+        if (ctx.state === "suspended" && visible) ctx.resume().catch(function () {});
+      } catch (err) {
+        try {
+          if (ctx) ctx.close().catch(function () {});
+        } catch (e) {
+          // a context made half-way may not close
+        }
+        ctx = null;
+        musicGain = null;
+        Module.tsAudio.goSilent((err && (err.name || err.message)) || String(err));
       }
-      if (ctx.state === "suspended" && visible) ctx.resume().catch(function () {});
     },
     setPageVisible: function (v) {
       visible = v;
@@ -344,3 +665,346 @@ Module.tsAudio = (function () {
     },
   };
 })();
+
+// ---- The program and the asset packages --------------------------------------------------------
+//
+// The page (index.html) starts the download of the program (tattoo-studio.wasm) beside this
+// script, before it runs: Module.tsEarly. What follows compiles the program as it arrives and
+// streams the asset packages, in the order of the build (tsBuild, stamped into the page:
+// tools/web/packages.py and stamp.py), each written into the asset folder as it lands (tsMount).
+// The first, the title screen's, is asked for as soon as this script runs, and shares the network
+// with the end of the program's download only: the program is in and started well before the
+// title's pictures, and the first frame follows them at once. The others wait for both. A screen that asks for packages not in yet
+// (the host's readiness hook: screenReady) gets them first, those not needed meanwhile being
+// put off (their download stopped, begun again later), and the loading bar over the screen that
+// is leaving. Downloads that fail are tried again, later and later, for as long as the page runs.
+
+Module.tsPackages = (function () {
+  var kLookahead = 32768;  // bytes still to come when the next download is asked for: its round
+                           // trip overlaps the end of the one before
+  var kRetryMs = [500, 1000, 2000, 5000, 10000, 30000];
+  var packages = tsBuild.packages.map(function (p, i) {
+    return { name: p.name, url: p.url, bytes: p.bytes, order: i, state: "queued", received: 0,
+             data: null, stop: null, failures: 0, retryAt: 0, startedMs: null, mountedMs: null };
+  });
+  var byName = new Map(packages.map(function (p) { return [p.name, p]; }));
+  var program = { bytes: tsBuild.program.bytes, received: 0, done: false };
+  var folder = null;      // the asset folder, once the runtime is up (start)
+  var firstMounted = [];  // call-backs for when the title screen's package is in
+  var hurried = [];       // the packages a waiting screen needs, ahead of the build's order
+  var hurriedKey = "";
+  var shownFor = null;    // the packages the loading bar shows while a screen waits, or null
+  var mountedCount = 0;
+  var allResolve;
+  var all = new Promise(function (resolve) { allResolve = resolve; });
+
+  function now() { return performance.now(); }
+  function isIn(p) { return p.state === "mounted"; }
+
+  function bar() {
+    if (!Module.tsBar) return;
+    if (!window.tattooStudio.firstFrameMs) {
+      // Before the first frame: the program and the title screen's pictures.
+      var first = packages[0];
+      var got = program.received + (isIn(first) ? first.bytes : first.received);
+      Module.tsBar(0.95 * got / Math.max(1, program.bytes + first.bytes));
+    } else if (shownFor) {
+      var want = 0, have = 0;
+      shownFor.forEach(function (p) { want += p.bytes; have += isIn(p) ? p.bytes : p.received; });
+      Module.tsBar(have / Math.max(1, want));
+    }
+  }
+
+  function tsMount(p) {
+    var bytes = p.data;
+    var view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    var indexBytes = view.getUint32(4, true);
+    var index = JSON.parse(new TextDecoder().decode(bytes.subarray(8, 8 + indexBytes)));
+    // The host learns first which waiting screen was made without these pictures.
+    Module._ts_web_package_landing();
+    var at = 8 + indexBytes;
+    index.files.forEach(function (f) {
+      FS.writeFile(folder + "/" + f[0], bytes.subarray(at, at + f[1]), { canOwn: true });
+      at += f[1];
+    });
+    p.state = "mounted";
+    p.data = null;
+    p.mountedMs = now();
+    if (++mountedCount === packages.length) {
+      allResolve();
+      if (Module.onAllPackages) Module.onAllPackages();
+    }
+    if (p.order === 0) {
+      var waiting = firstMounted;
+      firstMounted = [];
+      waiting.forEach(function (f) { f(); });
+    }
+  }
+
+  // A package whose bytes are all here: its index must be whole, else the download failed.
+  function landed(p, bytes) {
+    var view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    var whole = bytes.byteLength >= 8 && view.getUint32(0, false) === 0x5453504b /* "TSPK" */ &&
+                8 + view.getUint32(4, true) <= bytes.byteLength;
+    if (!whole) return failed(p, "not a package");
+    p.state = "landed";
+    p.data = bytes;
+    p.stop = null;
+    if (folder) tsMount(p);
+    bar();
+    next();
+  }
+
+  function failed(p, why) {
+    if (p.state !== "fetching") return;  // put off on purpose (hurry): queued already
+    p.state = "queued";
+    p.received = 0;
+    p.stop = null;
+    var wait = kRetryMs[Math.min(p.failures, kRetryMs.length - 1)];
+    p.failures += 1;
+    p.retryAt = now() + wait;
+    setTimeout(next, wait);
+    bar();
+  }
+
+  // Reads a response to its end, counting what arrives.
+  function readAll(response, p) {
+    if (!response.ok) return Promise.reject(new Error("HTTP " + response.status));
+    if (!response.body || !response.body.getReader) {
+      return response.arrayBuffer().then(function (b) { return new Uint8Array(b); });
+    }
+    var reader = response.body.getReader();
+    var chunks = [];
+    function more() {
+      return reader.read().then(function (r) {
+        if (r.done) return;
+        chunks.push(r.value);
+        p.received += r.value.byteLength;
+        bar();
+        next();
+        return more();
+      });
+    }
+    return more().then(function () {
+      var out = new Uint8Array(p.received);
+      var at = 0;
+      chunks.forEach(function (c) { out.set(c, at); at += c.byteLength; });
+      return out;
+    });
+  }
+
+  function download(p, started) {
+    p.state = "fetching";
+    p.received = 0;
+    p.startedMs = now();
+    var stop = window.AbortController ? new AbortController() : null;
+    p.stop = stop;
+    var response = started || fetch(p.url, stop ? { signal: stop.signal } : {});
+    response.then(function (r) { return readAll(r, p); })
+            .then(function (bytes) { if (p.stop === stop) landed(p, bytes); },
+                  function (err) { if (p.stop === stop) failed(p, String(err)); });
+  }
+
+  function inFlight() { return packages.filter(function (p) { return p.state === "fetching"; }); }
+
+  // Starts the next download, if the network has room: at most two at once, the second only
+  // once the first nearly has all its bytes. The program and the title's package go alone.
+  function next() {
+    var t = now();
+    var first = packages[0];
+    if (first.state === "queued" && first.retryAt <= t) download(first);
+    if (!program.done || first.state === "queued" || first.state === "fetching") return;
+    var flying = inFlight();
+    if (flying.length >= 2) return;
+    if (flying.length === 1 && flying[0].bytes - flying[0].received > kLookahead) return;
+    var order = hurried.concat(packages);
+    for (var i = 0; i < order.length; ++i) {
+      var p = order[i];
+      if (p.state !== "queued" || p.retryAt > t) continue;
+      download(p);
+      return next();
+    }
+  }
+
+  // A waiting screen's packages first: downloads it does not need are put off.
+  function hurry(needed) {
+    var key = needed.map(function (p) { return p.name; }).join();
+    if (key === hurriedKey) return;
+    hurriedKey = key;
+    hurried = needed;
+    inFlight().forEach(function (p) {
+      if (needed.indexOf(p) >= 0 || p.order === 0) return;
+      var stop = p.stop;
+      p.state = "queued";
+      p.received = 0;
+      p.stop = null;
+      if (stop) stop.abort();
+    });
+    next();
+  }
+
+  return {
+    // The runtime is up: packages are written into `assetFolder` from now on.
+    start: function (assetFolder) {
+      folder = assetFolder;
+      FS.mkdir(folder);
+      packages.forEach(function (p) { if (p.state === "landed") tsMount(p); });
+      next();
+    },
+    // Whether the title screen's package is in; if not, `then` runs once it is.
+    firstIn: function (then) {
+      if (isIn(packages[0])) return true;
+      firstMounted.push(then);
+      return false;
+    },
+    // 1: every package the screen (its class name) needs is in; 0: not yet (with `hurry`, they
+    // come first and the loading bar shows their progress); -1: a screen no package names.
+    screenReady: function (screen, hurryUp) {
+      var names = tsBuild.screens[screen];
+      if (!names) return -1;
+      var needed = names.map(function (n) { return byName.get(n); })
+                        .filter(function (p) { return !isIn(p); });
+      if (needed.length === 0) return 1;
+      if (hurryUp) {
+        hurry(needed);
+        if (!shownFor) {
+          shownFor = needed;
+          bar();
+        }
+      }
+      return 0;
+    },
+    // The screen that waited has entered.
+    waitOver: function () {
+      shownFor = null;
+      hurried = [];
+      hurriedKey = "";
+      if (Module.tsBar) Module.tsBar(null);
+    },
+    programBytes: function (n) {
+      if (n === null) {
+        program.done = true;
+        next();
+      } else {
+        program.received += n;
+      }
+      bar();
+    },
+    begin: function () { download(packages[0]); },
+    all: all,
+    list: function () {
+      return packages.map(function (p) {
+        return { name: p.name, state: p.state, bytes: p.bytes, received: p.received,
+                 startedMs: p.startedMs, mountedMs: p.mountedMs, failures: p.failures };
+      });
+    },
+  };
+})();
+
+// The program compiles while it downloads (the page began the download: Module.tsEarly), its
+// bytes counted for the loading bar. The response is made again with the program's type, which
+// the streaming compile needs whatever the server said.
+Module.instantiateWasm = function (imports, done) {
+  var tries = 0;
+  function counted(response) {
+    if (!response.ok) throw new Error("HTTP " + response.status);
+    if (!response.body || !response.body.getReader || !window.ReadableStream) {
+      return response.arrayBuffer().then(function (b) {
+        Module.tsPackages.programBytes(b.byteLength);
+        Module.tsPackages.programBytes(null);
+        return new Response(b, { headers: { "Content-Type": "application/wasm" } });
+      });
+    }
+    var reader = response.body.getReader();
+    var stream = new ReadableStream({
+      pull: function (c) {
+        return reader.read().then(function (r) {
+          if (r.done) {
+            Module.tsPackages.programBytes(null);
+            c.close();
+          } else {
+            Module.tsPackages.programBytes(r.value.byteLength);
+            c.enqueue(r.value);
+          }
+        });
+      },
+      cancel: function (why) { return reader.cancel(why); },
+    });
+    return new Response(stream, { headers: { "Content-Type": "application/wasm" } });
+  }
+  function compile(response) {
+    return Promise.resolve(response).then(counted).then(function (r) {
+      if (WebAssembly.instantiateStreaming) return WebAssembly.instantiateStreaming(r, imports);
+      return r.arrayBuffer().then(function (b) { return WebAssembly.instantiate(b, imports); });
+    });
+  }
+  function attempt(response) {
+    compile(response).then(function (result) { done(result.instance, result.module); },
+                           function (err) {
+      // A download cut off (a phone's network): again, a few times, then the red bar.
+      if (++tries >= 4) return Module.tsFatal("the program could not be loaded (" + err + ")");
+      setTimeout(function () { attempt(fetch(tsBuild.program.url)); }, 1000 * tries);
+    });
+  }
+  attempt(Module.tsEarly.program);
+  return {};
+};
+Module.tsPackages.begin();
+
+// The canvas's WebGL context, made now, while the program downloads: making it and enabling its
+// extensions (as Emscripten does when the host asks for it) takes some 45 ms of the first frame
+// otherwise. The canvas answers the host's own request later with this context, so these are the
+// attributes the host asks for (WebHost.cpp: makeCanvasContext, which checks them): opaque,
+// depth and stencil as the game's GL view asks (24 and 8 bits), no antialiasing.
+Module.tsCanvasAttributes = { alpha: false, depth: true, stencil: true, antialias: false,
+                              premultipliedAlpha: true, preserveDrawingBuffer: false,
+                              powerPreference: "default", failIfMajorPerformanceCaveat: false };
+(function () {
+  var gl = null;
+  try {
+    gl = Module.canvas.getContext("webgl", Module.tsCanvasAttributes);
+  } catch (err) {
+    return;  // the host finds out, and says so
+  }
+  if (!gl) return;
+  (gl.getSupportedExtensions() || []).forEach(function (name) {
+    if (name.indexOf("lose_context") < 0 && name.indexOf("debug") < 0) gl.getExtension(name);
+  });
+})();
+
+// The game's frames, one call a browser animation frame (WebHost.cpp: tick), until the runtime
+// stops.
+Module.tsRunFrames = function () {
+  function frame() {
+    if (ABORT) return;
+    requestAnimationFrame(frame);
+    Module._ts_web_tick();
+  }
+  requestAnimationFrame(frame);
+};
+
+// For the page's scripts and tests: the build, the packages, the screens as they entered, the
+// service worker's build.
+window.tattooStudio.build = tsBuild.id;
+// Each screen as it entered: { scene (its class name), ms (from navigation, after its first
+// frame) }.
+window.tattooStudio.scenes = [];
+Module.tsSceneEntered = function (scene) {
+  window.tattooStudio.scenes.push({ scene: scene, ms: performance.now() });
+};
+// Resolves once every asset package is in the asset folder.
+window.tattooStudio.assetsLoaded = Module.tsPackages.all;
+// Each package: name, state (queued, fetching, landed, mounted), bytes, received, startedMs
+// (its last download began) and mountedMs (its files were in the asset folder), in milliseconds
+// from navigation, and failures (downloads that failed).
+window.tattooStudio.packages = Module.tsPackages.list;
+// Resolves to the build id of the service worker that controls the page, or null.
+window.tattooStudio.workerBuild = function () {
+  var worker = navigator.serviceWorker && navigator.serviceWorker.controller;
+  if (!worker) return Promise.resolve(null);
+  return new Promise(function (resolve) {
+    var channel = new MessageChannel();
+    channel.port1.onmessage = function (e) { resolve(e.data); };
+    worker.postMessage({ type: "build" }, [channel.port2]);
+  });
+};

@@ -9,13 +9,12 @@
 //
 // DIR defaults to build/web of the source tree; screenshots and the timings go to --out (default
 // DIR/browser-test). Exits 77 (skipped) when the web build, chromium or playwright-core is missing.
-import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
-import http from "node:http";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
 import { playDesignInPage } from "./player.js";
+import { findChromium, launchOptions, serveBuild } from "./server.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
@@ -31,21 +30,10 @@ function skip(why) {
   process.exit(77);
 }
 
-for (const f of ["index.html", "tattoo-studio.js", "tattoo-studio.wasm", "tattoo-studio.data"])
+for (const f of ["index.html", "tattoo-studio.js", "tattoo-studio.wasm", "sw.js", "packs/title.pack"])
   if (!existsSync(path.join(buildDir, f))) skip(`no web build (${f} missing in ${buildDir})`);
 
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ["chromium", "chromium-browser"]) {
-    try {
-      return execFileSync("sh", ["-c", `command -v ${name}`]).toString().trim();
-    } catch {
-      // not on PATH
-    }
-  }
-  return "";
-}
-const chromiumPath = findChromium();
+const chromiumPath = await findChromium();
 if (!chromiumPath) skip("chromium is not installed (apt-get install chromium)");
 
 let chromium;
@@ -57,29 +45,8 @@ try {
 
 // ---- A static server for the build folder ---------------------------------------------------
 
-const types = {
-  ".html": "text/html; charset=utf-8",
-  ".js": "text/javascript",
-  ".wasm": "application/wasm",
-  ".data": "application/octet-stream",
-};
-const server = http.createServer((req, res) => {
-  const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
-  const file = path.join(buildDir, name === "/" ? "index.html" : name);
-  if (!file.startsWith(buildDir) || !existsSync(file) || !statSync(file).isFile()) {
-    res.writeHead(404).end();
-    return;
-  }
-  const body = readFileSync(file);
-  res.writeHead(200, {
-    "Content-Type": types[path.extname(file)] ?? "application/octet-stream",
-    "Content-Length": body.length,
-    "Cache-Control": "no-store",
-  });
-  res.end(body);
-});
-await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-const address = `http://127.0.0.1:${server.address().port}/`;
+const site = await serveBuild(buildDir);
+const address = site.url;
 
 // ---- Checks ---------------------------------------------------------------------------------
 
@@ -91,18 +58,7 @@ function check(ok, what) {
 }
 
 mkdirSync(outDir, { recursive: true });
-const browser = await chromium.launch({
-  executablePath: chromiumPath,
-  headless: true,
-  // The machine has no network: these keep Chromium from reaching for it.
-  args: [
-    "--disable-background-networking",
-    "--disable-component-update",
-    "--disable-sync",
-    "--no-first-run",
-    "--disable-quic",
-  ],
-});
+const browser = await chromium.launch(launchOptions(chromiumPath));
 const consoleErrors = [];
 let timings = {};
 try {
@@ -177,6 +133,10 @@ try {
   check(looks > 50, `the activity choice's screenshot shows a picture (${looks} colours)`);
   const audioState = await page.evaluate(() => (window.AudioContext ? "ok" : "none"));
   check(audioState === "ok", "Web Audio is there");
+
+  // The commands below hold the game's clock: a screen whose asset packages are still on their
+  // way would wait for them in vain, so every package is in first.
+  await page.evaluate(() => window.tattooStudio.assetsLoaded);
 
   // One design, to the saved picture.
   const played = await page.evaluate(playDesignInPage, { design: 1, parts: 7 });
@@ -264,11 +224,11 @@ try {
         `the saved picture is the tattoo (${picture.width} x ${picture.height}, ${picture.opaque} opaque pixels)`);
 } finally {
   await browser.close();
-  server.close();
+  await site.close();
 }
 
 check(consoleErrors.length === 0, `no console errors${consoleErrors.length ? ": " + consoleErrors.join(" | ") : ""}`);
-for (const f of ["tattoo-studio.wasm", "tattoo-studio.data", "tattoo-studio.js"])
+for (const f of ["tattoo-studio.wasm", "tattoo-studio.js", "packs/title.pack"])
   timings[f] = statSync(path.join(buildDir, f)).size;
 writeFileSync(path.join(outDir, "timings.json"), JSON.stringify(timings, null, 2) + "\n");
 console.log(`timings: ${JSON.stringify(timings)}`);

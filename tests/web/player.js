@@ -5,8 +5,13 @@
 // player as tests/game/tattoo/TattooPlayer.h, for the page.
 //
 // Runs inside the page (page.evaluate); returns what it saw, throws on the first surprise.
-export async function playDesignInPage({ design, parts }) {
+// `settle`: the seconds it lets the game run after the Done tap (0: it returns in the Done's own
+// frame, with the picture's save under way).
+export async function playDesignInPage({ design, parts, settle = 1.0 }) {
   const ts = window.tattooStudio;
+  // The screens wait for their asset packages in real time while the commands run the game's
+  // clock: the play is scripted for a game whose packages are all in.
+  await ts.assetsLoaded;
   const run = async (line) => {
     const answer = await ts.command(line);
     if (answer.startsWith("error")) throw new Error(`${line}: ${answer}`);
@@ -145,6 +150,6 @@ export async function playDesignInPage({ design, parts }) {
   await wait(0.6);
   await tapNode("doneButton");
   await expectStage(18, "done");
-  await wait(1.0);
+  if (settle > 0) await wait(settle);
   return { moves, painted, scene: (await dump()).scene };
 }

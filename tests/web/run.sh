@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Runs the browser test against a web build folder (default: build/web); exits 77 (skipped) when
+# Runs the browser tests against a web build folder (default: build/web): the game played
+# through (browser_test.mjs), the browser's faults (faults_test.mjs), the page as an app
+# (app_test.mjs: installable, offline, screens waiting for their packages, a new build); exits 77 (skipped) when
 # the build or chromium is missing. Installs playwright-core from the lockfile when it is not
 # there yet and the rest is.
 set -euo pipefail
@@ -16,4 +18,10 @@ fi
 if [ ! -d "$here/node_modules/playwright-core" ]; then
   (cd "$here" && npm ci --no-audit --no-fund --loglevel=error)
 fi
-exec node "$here/browser_test.mjs" --build "$build"
+status=0
+node "$here/browser_test.mjs" --build "$build" || status=$?
+[ "$status" -eq 77 ] && exit 77
+for t in faults_test app_test; do
+  node "$here/$t.mjs" --build "$build" || { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
+done
+exit "$status"

@@ -1,0 +1,341 @@
+// The web build under the faults a real browser can throw at it, one fresh page each, in
+// Debian's chromium (headless, through playwright-core): a full storage quota, no IndexedDB at
+// all, an AudioContext that is missing or cannot be made, no WebGL, and a reload right at the
+// save. Each page must end with the game working (real taps land, a picture is saved wherever
+// storage allows, said once in the page's log when it cannot be kept) or with the plain message
+// that the browser cannot draw the game; and with no page error or console error.
+//
+//   node faults_test.mjs [--build DIR] [--only NAME]
+//
+// DIR defaults to build/web of the source tree. Exits 77 (skipped) when the web build, chromium
+// or playwright-core is missing.
+import { existsSync } from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+import { playDesignInPage } from "./player.js";
+import { findChromium, launchOptions, serveBuild } from "./server.mjs";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const args = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 && args[i + 1] ? args[i + 1] : fallback;
+};
+const buildDir = path.resolve(option("--build", path.resolve(here, "../../build/web")));
+const only = option("--only", "");
+
+function skip(why) {
+  console.log(`SKIPPED: ${why}`);
+  process.exit(77);
+}
+
+for (const f of ["index.html", "tattoo-studio.js", "tattoo-studio.wasm", "sw.js", "packs/title.pack"])
+  if (!existsSync(path.join(buildDir, f))) skip(`no web build (${f} missing in ${buildDir})`);
+
+const chromiumPath = await findChromium();
+if (!chromiumPath) skip("chromium is not installed (apt-get install chromium)");
+
+let chromium;
+try {
+  ({ chromium } = await import("playwright-core"));
+} catch {
+  skip("playwright-core is not installed (npm ci in tests/web)");
+}
+
+// ---- A static server for the build folder ---------------------------------------------------
+
+const site = await serveBuild(buildDir);
+const address = site.url;
+const origin = address.slice(0, -1);
+
+// ---- Checks ---------------------------------------------------------------------------------
+
+const failures = [];
+let currentCase = "";
+function check(ok, what) {
+  console.log(`${ok ? "ok  " : "FAIL"} ${currentCase}: ${what}`);
+  if (!ok) failures.push(`${currentCase}: ${what}`);
+  return ok;
+}
+
+const browser = await chromium.launch(launchOptions(chromiumPath));
+
+// A fresh context (its own IndexedDB) with `init` run in every page before the page's scripts.
+// Each case closes its contexts; one that gave up half-way has them closed after it.
+const openContexts = new Set();
+async function newGame(init, initArg) {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  openContexts.add(context);
+  context.on("close", () => openContexts.delete(context));
+  const page = await context.newPage();
+  const errors = [];
+  page.on("console", (m) => {
+    if (m.type() === "error") errors.push(m.text());
+  });
+  page.on("pageerror", (e) => errors.push(`page error: ${e.message}`));
+  if (init) await page.addInitScript(init, initArg);
+  return { context, page, errors };
+}
+
+// Whether the first frame came to the canvas; false when the game said it cannot start, or
+// neither happened within 20 s (the page is stuck).
+async function started(page) {
+  const settled = await page
+    .waitForFunction(() => window.tattooStudio &&
+                             (window.tattooStudio.firstFrameMs !== null || window.tattooStudio.failure),
+                     null, { timeout: 20000 })
+    .then(() => true, () => false);
+  return settled && page.evaluate(() => window.tattooStudio.firstFrameMs !== null);
+}
+
+const command = async (page, line) => {
+  const answer = await page.evaluate((l) => window.tattooStudio.command(l), line);
+  if (answer.startsWith("error")) throw new Error(`${line}: ${answer}`);
+  return answer;
+};
+const dump = async (page) => JSON.parse(await command(page, "dump"));
+const centreOf = (d, p) => {
+  const n = d.nodes.find((m) => m.path === p);
+  return n ? [(n.box[0] + n.box[2]) / 2, (n.box[1] + n.box[3]) / 2] : null;
+};
+// A tap through the driver's language (the game's own input path, on the held clock).
+async function tapNode(page, p) {
+  const at = centreOf(await dump(page), p);
+  if (!at) throw new Error(`no node ${p} on ${(await dump(page)).scene}`);
+  await command(page, `down ${at[0]} ${at[1]}`);
+  await command(page, `up ${at[0]} ${at[1]}`);
+}
+// A real click on a node (pointer events on the canvas, on the real-time clock); the scene a
+// moment later.
+async function clickNode(page, p) {
+  const at = centreOf(await dump(page), p);
+  if (!at) throw new Error(`no node ${p}`);
+  const box = await page.locator("#canvas").boundingBox();
+  await page.evaluate(() => window.tattooStudio.release());
+  await page.mouse.click(box.x + (at[0] * box.width) / 1024, box.y + ((768 - at[1]) * box.height) / 768);
+  await page.waitForTimeout(800);
+  return (await dump(page)).scene;
+}
+// The lines the page said, starting with `topic` ("storage: ...", "sound: ...").
+const said = (page, topic) =>
+  page.evaluate((t) => (window.tattooStudio.log || []).filter((l) => l.startsWith(`${t}:`)), topic);
+// Whether everything written so far reached IndexedDB: true, false, or "stuck" when the host's
+// storage did not settle within 10 s.
+const stored = (page) =>
+  page.evaluate(() => Promise.race([
+    Promise.resolve(window.tattooStudio.stored()).then((v) => v !== false),
+    new Promise((resolve) => setTimeout(() => resolve("stuck"), 10000)),
+  ]));
+// The files of the writable folder the page holds, sub-folders as "gallery/name".
+const savedFiles = (page) =>
+  page.evaluate(() => {
+    const list = (dir) => FS.readdir(dir).filter((n) => n !== "." && n !== "..").flatMap((n) => {
+      const full = `${dir}/${n}`;
+      return FS.isDir(FS.stat(full).mode) ? list(full) : [full.slice("/save/".length)];
+    });
+    return list("/save");
+  });
+// The page going into the background (a tab switch, the phone's home button). Headless
+// Chromium's tabs never hide, so the page is told so, as the browser would tell it.
+const hide = (page) =>
+  page.evaluate(() => {
+    Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
+    Object.defineProperty(document, "hidden", { value: true, configurable: true });
+    document.dispatchEvent(new Event("visibilitychange"));
+  });
+const show = (page) =>
+  page.evaluate(() => {
+    delete document.visibilityState;
+    delete document.hidden;
+    document.dispatchEvent(new Event("visibilitychange"));
+  });
+
+function noErrors(errors) {
+  check(errors.length === 0, `no page or console errors${errors.length ? ": " + errors.join(" | ") : ""}`);
+}
+
+const picture = "Image_Save_1.png";
+const firstPhoto = "gallery/photo-000001.png";
+
+// ---- The faults ------------------------------------------------------------------------------
+
+const cases = {
+  // A storage quota too small for one picture: the save fails in IndexedDB (the transaction
+  // aborts with QuotaExceededError). The picture stays on the page, the failure is said once,
+  // the storage never sticks, and everything is written once there is room again.
+  async "full quota"() {
+    const { context, page, errors } = await newGame();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send("Storage.overrideQuotaForOrigin", { origin, quotaSize: 20000 });
+    await page.goto(address);
+    if (!check(await started(page), "the game starts")) return;
+    check((await clickNode(page, "playButton")) === "Level_Screen", "a real tap lands");
+    await page.evaluate(playDesignInPage, { design: 1, parts: 7 });
+    let files = await savedFiles(page);
+    check(files.includes(picture) && files.includes(firstPhoto),
+          `the picture and its photo are kept on the page (${files.join(", ")})`);
+    check((await stored(page)) === false, "the storage settles and reports the failed write");
+    check((await said(page, "storage")).length === 1,
+          `the failure is said once (${(await said(page, "storage")).join(" | ")})`);
+
+    // A later save fails too, said no more, and the storage is still not stuck.
+    await command(page, "back");
+    await command(page, "wait 0.5");
+    await tapNode(page, "Exit_PopUp_Ad_View/yesButton");
+    await command(page, "wait 0.5");
+    await tapNode(page, "viewButtons[1]");
+    await command(page, "wait 1");
+    await tapNode(page, "cameraButton");
+    await command(page, "wait 0.5");
+    files = await savedFiles(page);
+    check(files.includes("gallery/photo-000002.png"), "a second photo is kept on the page");
+    check((await stored(page)) === false, "the second write fails and the storage settles again");
+    check((await said(page, "storage")).length === 1, "the failure is still said once");
+
+    // Room again (the grown-up freed some): hiding the page writes everything that waited.
+    await cdp.send("Storage.overrideQuotaForOrigin", { origin });
+    await hide(page);
+    check((await stored(page)) === true, "hidden with room again, everything is written");
+    await show(page);
+    noErrors(errors);
+    await page.reload();
+    check(await started(page), "the game starts again after a reload");
+    files = await savedFiles(page);
+    check([picture, firstPhoto, "gallery/photo-000002.png"].every((f) => files.includes(f)),
+          `the reload finds every picture in IndexedDB (${files.join(", ")})`);
+    await context.close();
+  },
+
+  // No IndexedDB at all (blocked storage, some private windows): the game starts with the
+  // writable folder in memory for the visit, says so once, and saves there.
+  async "no IndexedDB"() {
+    const { context, page, errors } = await newGame(() => {
+      delete window.indexedDB;
+      delete Window.prototype.indexedDB;
+    });
+    await page.goto(address);
+    check(await page.evaluate(() => typeof indexedDB === "undefined"), "the page has no IndexedDB");
+    if (!check(await started(page), "the game starts")) return;
+    if (!check((await page.evaluate(() => window.tattooStudio.failure)) === null, "with no failure")) return;
+    check((await said(page, "storage")).length === 1,
+          `the page says once that storage lasts for this visit (${(await said(page, "storage")).join(" | ")})`);
+    check((await clickNode(page, "playButton")) === "Level_Screen", "a real tap lands");
+    await page.evaluate(playDesignInPage, { design: 1, parts: 7 });
+    const files = await savedFiles(page);
+    check(files.includes(picture) && files.includes(firstPhoto),
+          `the picture is saved for the visit (${files.join(", ")})`);
+    check((await stored(page)) === false, "stored() settles, saying nothing reached IndexedDB");
+    check((await said(page, "storage")).length === 1, "and nothing more is said");
+    noErrors(errors);
+    await context.close();
+  },
+
+  // No Web Audio (removed), or an AudioContext whose constructor throws (audio blocked by a
+  // policy): the game plays silent and every tap lands.
+  async "no audio"() {
+    const variants = {
+      removed: () => {
+        delete window.AudioContext;
+        delete window.webkitAudioContext;
+      },
+      blocked: () => {
+        const refuse = function () {
+          throw new DOMException("audio is blocked", "NotAllowedError");
+        };
+        window.AudioContext = refuse;
+        window.webkitAudioContext = refuse;
+      },
+    };
+    for (const [name, init] of Object.entries(variants)) {
+      const { context, page, errors } = await newGame(init);
+      await page.goto(address);
+      if (!check(await started(page), `${name}: the game starts`)) continue;
+      check((await clickNode(page, "playButton")) === "Level_Screen", `${name}: the first real tap lands`);
+      await command(page, "wait 0.5");
+      check((await clickNode(page, "viewButtons[0]")) === "Level_screen_book", `${name}: the next one too`);
+      const lines = await said(page, "sound");
+      check(lines.length === 1, `${name}: the page says once that the game plays silent (${lines.join(" | ")})`);
+      noErrors(errors);
+      await context.close();
+    }
+  },
+
+  // No WebGL: instead of a bare red bar, a plain message for the grown-up.
+  async "no WebGL"() {
+    const { context, page, errors } = await newGame(() => {
+      const get = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return /webgl/i.test(String(kind)) ? null : get.call(this, kind, ...rest);
+      };
+    });
+    await page.goto(address);
+    const failure = await page
+      .waitForFunction(() => window.tattooStudio && window.tattooStudio.failure, null, { timeout: 20000 })
+      .then((h) => h.jsonValue(), () => null);
+    check(failure !== null, `the game says it cannot start (${failure})`);
+    const message = await page.evaluate(() => {
+      const el = document.getElementById("nogl");
+      if (!el) return null;
+      const r = el.getBoundingClientRect();
+      return { text: el.innerText, shown: getComputedStyle(el).display !== "none" && r.width > 0 };
+    });
+    check(message && message.shown && /cannot draw/i.test(message.text),
+          `a plain message shows (${message ? JSON.stringify(message.text) : "no #nogl"})`);
+    noErrors(errors);
+    await context.close();
+  },
+
+  // A reload right at the save: in the Done's own frame (the picture written, the gallery's
+  // photo still to be taken in the save's completion), a few frames on (both written, on their
+  // way to IndexedDB) and a second on. After the reload both are there, every time.
+  async "reload at the save"() {
+    const moments = [0, 0.05, 1.0];  // seconds the game runs between the Done tap and the reload
+    for (const settle of moments) {
+      const { context, page, errors } = await newGame();
+      await page.goto(address);
+      if (!check(await started(page), `${settle} s: the game starts`)) continue;
+      await command(page, "wait 0.5");
+      await tapNode(page, "playButton");
+      await command(page, "wait 0.8");
+      await page.evaluate(playDesignInPage, { design: 1, parts: 7, settle });
+      await page.reload();
+      await started(page);
+      const files = await savedFiles(page);
+      check(files.includes(picture) && files.includes(firstPhoto),
+            `${settle} s after the Done, the picture and its photo survive a reload (${files.join(", ") || "nothing"})`);
+      noErrors(errors);
+      await context.close();
+    }
+  },
+};
+
+try {
+  for (const [name, run] of Object.entries(cases)) {
+    if (only && name !== only) continue;
+    currentCase = name;
+    const started = Date.now();
+    // A page stuck in a fault would hold its command promises for ever.
+    let timer;
+    const timeout = new Promise((_, reject) => {
+      timer = setTimeout(() => reject(new Error("did not finish in 90 s")), 90000);
+    });
+    try {
+      await Promise.race([run(), timeout]);
+    } catch (e) {
+      check(false, `threw ${e.message.split("\n")[0]}`);
+    }
+    clearTimeout(timer);
+    for (const c of [...openContexts]) await c.close().catch(() => {});
+    console.log(`     ${name}: ${((Date.now() - started) / 1000).toFixed(1)} s`);
+  }
+} finally {
+  await browser.close();
+  await site.close();
+}
+
+if (failures.length) {
+  console.log(`${failures.length} check(s) failed`);
+  process.exit(1);
+}
+console.log("all checks passed");

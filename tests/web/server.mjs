@@ -1,0 +1,133 @@
+// A static server for a web build folder, as a real static host serves the site (docs/web.md):
+// the right types (the program, the manifest, the service worker), gzip for what compresses
+// (the page, the program, the asset packages) when the browser asks for it, validators (ETag)
+// with `Cache-Control: no-cache`, so a browser or the service worker revalidates and gets 304
+// for a file it holds. The folder it serves can be swapped while it runs (a deploy).
+//
+//   const site = await serveBuild(dir, { gzip: true });  site.url ... site.setRoot(other) ...
+//   site.requests: every request served, { path, status, bytes } (bytes as sent)
+//   const release = site.hold("/packs/book.pack"): requests for that path wait until release()
+import { createHash } from "node:crypto";
+import { existsSync, readFileSync, statSync } from "node:fs";
+import http from "node:http";
+import path from "node:path";
+import { gzipSync } from "node:zlib";
+
+export const types = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript",
+  ".wasm": "application/wasm",
+  ".webmanifest": "application/manifest+json",
+  ".json": "application/json",
+  ".png": "image/png",
+  ".svg": "image/svg+xml",
+  ".pack": "application/octet-stream",
+};
+// PNG pictures are compressed already; the packages (PNG, MP3 and particle files) gain 5-10 %.
+const compresses = new Set([".html", ".js", ".wasm", ".webmanifest", ".json", ".svg", ".pack"]);
+
+export async function serveBuild(root, { gzip = false } = {}) {
+  let folder = path.resolve(root);
+  const cache = new Map();  // file -> { mtime, body, gz, etag }
+  const requests = [];
+  const held = new Map();  // path -> answers waiting for their release
+  const load = (file) => {
+    const mtime = statSync(file).mtimeMs;
+    let entry = cache.get(file);
+    if (!entry || entry.mtime !== mtime) {
+      const body = readFileSync(file);
+      const etag = `"${createHash("sha1").update(body).digest("hex").slice(0, 16)}"`;
+      entry = { mtime, body, etag, gz: null };
+      cache.set(file, entry);
+    }
+    return entry;
+  };
+  const answer = (req, res) => {
+    const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
+    const file = path.join(folder, name.endsWith("/") ? name + "index.html" : name);
+    if (!file.startsWith(folder) || !existsSync(file) || !statSync(file).isFile()) {
+      requests.push({ path: name, status: 404, bytes: 0 });
+      res.writeHead(404).end();
+      return;
+    }
+    const entry = load(file);
+    const ext = path.extname(file);
+    const headers = {
+      "Content-Type": types[ext] ?? "application/octet-stream",
+      "Cache-Control": "no-cache",
+      ETag: entry.etag,
+      Vary: "Accept-Encoding",
+    };
+    if (req.headers["if-none-match"] === entry.etag) {
+      requests.push({ path: name, status: 304, bytes: 0 });
+      res.writeHead(304, headers).end();
+      return;
+    }
+    let body = entry.body;
+    if (gzip && compresses.has(ext) && /\bgzip\b/.test(req.headers["accept-encoding"] ?? "")) {
+      entry.gz ??= gzipSync(entry.body, { level: 9 });
+      body = entry.gz;
+      headers["Content-Encoding"] = "gzip";
+    }
+    headers["Content-Length"] = body.length;
+    requests.push({ path: name, status: 200, bytes: body.length });
+    res.writeHead(200, headers);
+    res.end(req.method === "HEAD" ? undefined : body);
+  };
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
+    const waiting = held.get(name);
+    if (waiting) waiting.push(() => answer(req, res));
+    else answer(req, res);
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    requests,
+    setRoot(dir) {
+      folder = path.resolve(dir);
+    },
+    hold(name) {
+      held.set(name, []);
+      return () => {
+        const waiting = held.get(name) ?? [];
+        held.delete(name);
+        waiting.forEach((go) => go());
+      };
+    },
+    close() {
+      server.closeAllConnections?.();
+      return new Promise((resolve) => server.close(resolve));
+    },
+  };
+}
+
+// Chromium on PATH (or $CHROMIUM), or "" when there is none.
+export async function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  const { execFileSync } = await import("node:child_process");
+  for (const name of ["chromium", "chromium-browser"]) {
+    try {
+      return execFileSync("sh", ["-c", `command -v ${name}`]).toString().trim();
+    } catch {
+      // not on PATH
+    }
+  }
+  return "";
+}
+
+// The launch options every browser test uses: the machine has no network, and these keep
+// Chromium from reaching for it.
+export function launchOptions(executablePath) {
+  return {
+    executablePath,
+    headless: true,
+    args: [
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      "--no-first-run",
+      "--disable-quic",
+    ],
+  };
+}
