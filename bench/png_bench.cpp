@@ -7,6 +7,11 @@
 // surround. Noise would make every encoder look slow and every filter look alike; a flat colour
 // field would make them all look fast. If the assets folder holds PNG files, the largest one is
 // decoded as well.
+//
+// DecodePack/* decodes every PNG of assets/ (the game's cold cost) with the libpng path and with
+// the reader of our own on libdeflate that decodePng uses; DecodePack/libpng_vs_deflate runs the
+// two in turn in each iteration (A B A B) so that load from other processes falls on both, and
+// reports the median of each side's thread CPU time and their ratio.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Timing.h"
 #include "engine/render/Image.h"
 #include "engine/render/PngCodecs.h"
 
@@ -224,6 +230,84 @@ std::optional<Bytes> largestAsset() {
   return best;
 }
 
+// Every PNG file under assets/, read once.
+const std::vector<Bytes>& assetPack() {
+  static const std::vector<Bytes> files = [] {
+    namespace fs = std::filesystem;
+    std::vector<Bytes> out;
+    std::error_code error;
+    const fs::path folder = fs::path(TS_SOURCE_DIR) / "assets";
+    if (!fs::is_directory(folder, error)) return out;
+    std::vector<fs::path> paths;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, error)) {
+      if (entry.is_regular_file(error) && entry.path().extension() == ".png")
+        paths.push_back(entry.path());
+    }
+    std::sort(paths.begin(), paths.end());
+    for (const fs::path& path : paths) {
+      std::ifstream in(path, std::ios::binary);
+      out.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return out;
+  }();
+  return files;
+}
+
+// Decodes the whole pack; false if any file fails. pixelBytes gets the RGBA bytes produced.
+bool decodePack(Decoder decode, int64_t& pixelBytes) {
+  pixelBytes = 0;
+  for (const Bytes& file : assetPack()) {
+    std::optional<Image> image = decode(file);
+    if (!image) return false;
+    pixelBytes += static_cast<int64_t>(image->pixels.size());
+    benchmark::DoNotOptimize(image->pixels.data());
+  }
+  return true;
+}
+
+void decodePackBenchmark(benchmark::State& state, Decoder decode) {
+  int64_t pixelBytes = 0;
+  for (auto _ : state) {
+    if (!decodePack(decode, pixelBytes)) {
+      state.SkipWithError("decode failed");
+      break;
+    }
+  }
+  state.counters["files"] = static_cast<double>(assetPack().size());
+  state.SetBytesProcessed(int64_t(state.iterations()) * pixelBytes);
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void decodePackInterleaved(benchmark::State& state) {
+  std::vector<double> libpng, deflate;
+  int64_t pixelBytes = 0;
+  for (auto _ : state) {
+    double start = bench::threadCpu();
+    const bool a = decodePack(eng::decodePngWithLibpng, pixelBytes);
+    double middle = bench::threadCpu();
+    const bool b = decodePack(eng::decodePngWithDeflate, pixelBytes);
+    const double end = bench::threadCpu();
+    if (!a || !b) {
+      state.SkipWithError("decode failed");
+      break;
+    }
+    libpng.push_back(middle - start);
+    deflate.push_back(end - middle);
+  }
+  if (libpng.empty()) return;
+  const double libpngMs = median(libpng) * 1e3;
+  const double deflateMs = median(deflate) * 1e3;
+  state.counters["libpng_ms"] = libpngMs;
+  state.counters["deflate_ms"] = deflateMs;
+  state.counters["speedup"] = libpngMs / deflateMs;
+  state.counters["files"] = static_cast<double>(assetPack().size());
+}
+
 struct Library {
   const char* name;
   Decoder decode;
@@ -232,7 +316,8 @@ struct Library {
 
 const int registered = [] {
   const Library libraries[] = {{"spng", eng::decodePngWithSpng, eng::encodePngWithSpng},
-                               {"libpng", eng::decodePngWithLibpng, eng::encodePngWithLibpng}};
+                               {"libpng", eng::decodePngWithLibpng, eng::encodePngWithLibpng},
+                               {"deflate", eng::decodePngWithDeflate, nullptr}};
   struct Filter {
     const char* name;
     int mask;
@@ -243,6 +328,16 @@ const int registered = [] {
                             {"paeth", eng::kPngFilterPaeth},
                             {"adaptive", eng::kPngFilterAll}};
   static const std::optional<Bytes> asset = largestAsset();
+  if (!assetPack().empty()) {
+    benchmark::RegisterBenchmark("DecodePack/libpng", decodePackBenchmark, eng::decodePngWithLibpng)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("DecodePack/deflate", decodePackBenchmark,
+                                 eng::decodePngWithDeflate)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("DecodePack/libpng_vs_deflate", decodePackInterleaved)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(9);
+  }
   for (const Library& lib : libraries) {
     benchmark::RegisterBenchmark((std::string("Decode/") + lib.name + "/cartoon").c_str(),
                                  decodeBenchmark, lib.decode, &pictureFile())
@@ -257,6 +352,7 @@ const int registered = [] {
     }
   }
   for (const Library& lib : libraries) {
+    if (!lib.encode) continue;  // a reader only
     for (int level : {1, 2, 3, 4, 6, 9}) {
       for (const Filter& f : filters) {
         const std::string name = std::string("Encode/") + lib.name +

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   cmake make g++ pkg-config git
-  libspng-dev libpng-dev zlib1g-dev libplist-dev
+  libspng-dev libpng-dev zlib1g-dev libdeflate-dev libplist-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   openjdk-17-jdk-headless
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri

@@ -4,14 +4,15 @@
 
 namespace eng {
 
-// Measured in bench/png_bench.cpp on a 1024 x 768 cartoon picture (docs/png-choice.md): libpng
-// decodes it as a drawing tool writes it (level 6, adaptive filters) in 11 ms against libspng's
-// 14 ms, and the two tie on unfiltered files (3.1 ms) and on encoding at the default settings
-// (7.6 ms against 7.7 ms); with row filters libpng takes up to 37 % less time to encode. Both write
-// the same bytes, as both hand the same rows to the same zlib. So libpng serves both directions;
-// libspng stays built for the benchmark and for the cross-checking tests.
+// Decoding is the game's cold cost, and most of libpng's time goes to zlib's inflate: our own
+// reader (PngDeflate.cpp) walks the chunks itself and inflates with libdeflate in one call,
+// giving the same pixels and the same refusals as the libpng path, and decodes the whole asset
+// pack about 4 x faster (bench/png_bench.cpp, DecodePack/*; docs/png-choice.md). Encoding stays
+// with libpng: on a 1024 x 768 cartoon picture it ties libspng at the save settings (7.6 ms
+// against 7.7 ms) and takes up to 37 % less time with row filters. libspng stays built for the
+// benchmark and for the cross-checking tests.
 std::optional<Image> decodePng(std::span<const uint8_t> data) {
-  return decodePngWithLibpng(data);
+  return decodePngWithDeflate(data);
 }
 
 std::optional<std::vector<uint8_t>> encodePng(const Image& image, PngEncodeOptions options) {

@@ -16,6 +16,9 @@ namespace eng {
 
 std::optional<Image> decodePngWithSpng(std::span<const uint8_t> data);
 std::optional<Image> decodePngWithLibpng(std::span<const uint8_t> data);
+// Our own reader on libdeflate (engine/render/PngDeflate.cpp): the same pixels as
+// decodePngWithLibpng, and the same refusals, for every input. Native builds only.
+std::optional<Image> decodePngWithDeflate(std::span<const uint8_t> data);
 
 std::optional<std::vector<uint8_t>> encodePngWithSpng(const Image& image,
                                                       PngEncodeOptions options = {});
@@ -36,6 +39,18 @@ bool plausibleImage(uint32_t width, uint32_t height, int bitDepth, int channels,
 
 // Checks an image handed to an encoder and the options; true when both are usable.
 bool encodable(const Image& image, const PngEncodeOptions& options);
+
+// What decodePngWithDeflate's own code settles before it would call on libpng.
+enum class PngVerdict {
+  Decoded,  // image holds the picture
+  Refused,  // libpng refuses it too
+  Deferred  // the deflate stream is damaged or runs past the image: only libpng's streaming
+            // decides, so decodePngWithDeflate hands the file to it
+};
+
+// decodePngWithDeflate without the hand-over, so tests can tell which side decided. image is
+// filled only for Decoded. Throws std::bad_alloc when memory runs out.
+PngVerdict decodePngOwn(std::span<const uint8_t> data, Image& image);
 
 // The CRC-32 of PNG chunks and gzip members (reflected polynomial 0xEDB88320).
 uint32_t crc32(const uint8_t* data, size_t size);

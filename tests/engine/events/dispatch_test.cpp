@@ -160,6 +160,8 @@ TEST_F(Dispatch, LeavingSceneHearsNothingUntilTheFrameBoundary) {
   listening(next, 0, "next", true, false);
   tap(5, 5);
   EXPECT_EQ(log, (std::vector<std::string>{"leaving:began", "next:began", "next:ended"}));
+  // A fixed-priority listener outlives the scene; its call-back holds this test's locals.
+  Director::shared().getEventDispatcher().removeEventListener(fixed);
 }
 
 // A layer that takes a touch and closes itself in doing so still keeps that touch from what lies
