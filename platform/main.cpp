@@ -1,5 +1,11 @@
 // The program: `tattoo-studio` opens the game's window (the desktop host); `tattoo-studio
 // --headless ...` runs the automation driver on its virtual clock.
+//
+// The window host lives in a module beside the program (platform/desktop/WindowModule.h) that is
+// opened only for the window, so the driver starts without SDL2 and its libraries mapped.
+#include <dlfcn.h>
+
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -9,8 +15,7 @@
 #include "platform/headless/Options.h"
 
 #ifdef TS_HAVE_DESKTOP
-#include "platform/desktop/DemoAds.h"
-#include "platform/desktop/DesktopHost.h"
+#include "platform/desktop/WindowModule.h"
 #endif
 
 namespace {
@@ -30,6 +35,28 @@ void usage(std::ostream& out) {
   if (!headlessAsked) out << kWindowUsage;
   out << headless::usageText();
 }
+
+#ifdef TS_HAVE_DESKTOP
+// Opens the window module next to this program and hands it the command line. The module is
+// never closed: SDL's threads and atexit handlers may outlive the call.
+int runWindowModule(int argc, char** argv) {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const std::filesystem::path module = self.parent_path() / desktop::kWindowModuleFile;
+  const auto cannot = [&](const char* why) {
+    std::cerr << "tattoo-studio: cannot load the window (" << module.string()
+              << "): " << (why ? why : "unknown reason") << "\n"
+              << "The headless driver still works: tattoo-studio --headless\n";
+    return 2;
+  };
+  if (ec) return cannot(ec.message().c_str());
+  void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return cannot(dlerror());
+  auto entry = reinterpret_cast<desktop::WindowEntry>(dlsym(handle, desktop::kWindowEntrySymbol));
+  if (!entry) return cannot(dlerror());
+  return entry(argc, argv);
+}
+#endif
 
 }  // namespace
 
@@ -53,8 +80,7 @@ int main(int argc, char** argv) {
   }
   if (!options.headless) {
 #ifdef TS_HAVE_DESKTOP
-    return desktop::runWindow(options,
-                              options.demoAds ? desktop::AdsMode::Demo : desktop::AdsMode::None);
+    return runWindowModule(argc, argv);
 #else
     std::cerr << "tattoo-studio: this build has no window (SDL2 and SDL2_mixer were not found "
                  "when it was configured); run it with --headless\n"
