@@ -110,6 +110,8 @@ void Director::applyPendingScene() {
   dispatcher_.setSceneRoot(running_);
   dispatcher_.holdNodeListeners(false);
   running_->onEnter();
+  // What the scene asked for while it was made shares its atlas pages (TextureAtlas).
+  textureCache_->atlas().sceneEntered();
   if (sceneObserver_) sceneObserver_(running_);
 }
 
@@ -155,6 +157,7 @@ void Director::drawScene() {
   render_->beginFrame(getWinSize());
   running_->visit(*render_, Mat4::identity(), false);
   render_->endFrame();
+  textureCache_->atlas().closeGroup();
   render_->uploadAhead(textureCache_->texturesWithoutGpuCopy());
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/core/FileUtils.h"
+#include "engine/render/TextureAtlas.h"
 #include "engine/render/TextureCache.h"
 
 namespace eng {
@@ -56,14 +57,18 @@ Texture2D* Texture2D::create(Image image, std::string name) {
   return makeAutoreleased<Texture2D>(std::move(image), std::move(name));
 }
 
-Texture2D::Texture2D(Image image, std::string name) : name_(std::move(name)) {
+Texture2D* Texture2D::createPremultiplied(Image image, std::string name) {
+  return makeAutoreleased<Texture2D>(std::move(image), std::move(name), true);
+}
+
+Texture2D::Texture2D(Image image, std::string name, bool premultiplied) : name_(std::move(name)) {
   // A picture whose buffer does not match its size is no picture (nothing to draw).
   if (image.empty() || image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4)
     return;
   width_ = image.width;
   height_ = image.height;
   pixels_ = std::move(image.pixels);
-  premultiplyAlpha(pixels_);  // now, with the decode: see the header
+  if (!premultiplied) premultiplyAlpha(pixels_);  // now, with the decode: see the header
 }
 
 const uint8_t* Texture2D::premultipliedRows(int from, int to) const {
@@ -72,7 +77,13 @@ const uint8_t* Texture2D::premultipliedRows(int from, int to) const {
 }
 
 Texture2D::~Texture2D() {
+  if (atlas_) atlas_->forget(this);
+  if (page_) std::erase(page_->members_, this);
   if (gpuName_ && releaseGpu_) releaseGpu_(gpuName_);
+}
+
+void Texture2D::leaveAtlas() {
+  if (awaitsAtlas()) atlas_->forget(this);
 }
 
 bool Texture2D::releasePixels() {
@@ -83,6 +94,11 @@ bool Texture2D::releasePixels() {
 
 bool Texture2D::reloadPixels() {
   if (!pixels_.empty()) return true;
+  if (isPage_) {
+    // What the renderer sends of a page are its pictures' pixels.
+    for (Texture2D* m : members_) m->reloadPixels();
+    return true;
+  }
   if (sourcePath_.empty()) return false;
   auto image = decodeFile(sourcePath_);
   if (!image || image->width != width_ || image->height != height_) return false;
@@ -129,19 +145,26 @@ Texture2D* TextureCache::addImage(const std::string& name) {
   if (auto it = textures_.find(path); it != textures_.end()) {
     it->second.askedInScene = scene_;
     it->second.lastAsked = ++asks_;
+    // Decoded ahead: the atlas kept it off the GPU (TextureAtlas::expect), so it joins the
+    // pictures asked for now, as a fresh decode would.
+    if (std::exchange(it->second.prefetched, false)) atlas_.add(it->second.texture);
     return it->second.texture;
   }
+  if (std::optional<Texture2D*> ahead = takeDecodeAhead(path)) return *ahead;
   auto image = decodeWithinBounds(path, name);
   if (!image) return nullptr;
+  ++gameThreadDecodes_;
   Texture2D* texture = Texture2D::create(std::move(*image), name);
   texture->setSourcePath(path);
   texture->retain();
   textures_[path] = {texture, scene_, ++asks_};
   withoutGpuCopy_.push_back(texture);
+  atlas_.add(texture);
   return texture;
 }
 
 void TextureCache::removeAllTextures() {
+  dropDecodesAhead();
   for (auto& [path, entry] : textures_) entry.texture->release();
   textures_.clear();
   refusalsSaid_.clear();
@@ -151,6 +174,7 @@ void TextureCache::removeAllTextures() {
 void TextureCache::removeTexture(const std::string& name) {
   std::string path = FileUtils::shared().fullPathForFilename(name);
   if (path.empty()) path = name;  // the file itself may have gone
+  forgetDecodeAhead(path);
   auto it = textures_.find(path);
   if (it == textures_.end()) return;
   Texture2D* texture = it->second.texture;
@@ -160,6 +184,9 @@ void TextureCache::removeTexture(const std::string& name) {
 }
 
 void TextureCache::sceneChanged() {
+  // Decoded ahead for the screens reachable from the one that has gone: the new one took what
+  // it needed while it was made.
+  dropDecodesAhead();
   // The unused pictures that may go, most recently asked for first (by path among equals).
   std::vector<std::pair<unsigned, const std::string*>> candidates;
   for (const auto& [path, e] : textures_)
@@ -191,6 +218,7 @@ void TextureCache::sceneChanged() {
 }
 
 std::span<Texture2D* const> TextureCache::texturesWithoutGpuCopy() {
+  adoptFinishedDecodes();
   std::erase_if(withoutGpuCopy_, [](const Texture2D* t) { return t->gpuName() != 0; });
   return withoutGpuCopy_;
 }
@@ -208,10 +236,42 @@ int TextureCache::maxPictureSide() const {
 
 std::optional<Image> TextureCache::decodeWithinBounds(const std::string& path,
                                                       const std::string& name) {
+  size_t bytes = 0;
+  auto data = readWithinBounds(path, name, bytes);
+  if (!data) return std::nullopt;
+  if (!makeRoomFor(bytes)) {
+    int width = 0, height = 0;
+    readPngSize(*data, width, height);
+    refuseForCeiling(path, name, width, height, bytes);
+    return std::nullopt;
+  }
+  auto image = decodePng(*data);
+  if (!image || image->empty()) return std::nullopt;
+  return image;
+}
+
+bool TextureCache::sayRefusal(const std::string& path, const std::string& name, char bound,
+                              const std::string& why) {
   // Said once per file and bound: a screen may ask for the same picture every second.
-  auto refuse = [&](char bound, const std::string& why) -> std::optional<Image> {
-    if (refusalsSaid_.insert(path + '\n' + bound).second)
-      log(LogPriority::Warn, kCacheTag, "picture refused: " + name + ": " + why);
+  if (!refusalsSaid_.insert(path + '\n' + bound).second) return false;
+  log(LogPriority::Warn, kCacheTag, "picture refused: " + name + ": " + why);
+  return true;
+}
+
+void TextureCache::refuseForCeiling(const std::string& path, const std::string& name, int width,
+                                    int height, size_t bytes) {
+  sayRefusal(path, name, 'c',
+             std::to_string(width) + " x " + std::to_string(height) + " pixels (" +
+                 std::to_string(bytes) + " bytes) do not fit the ceiling of " +
+                 std::to_string(decodedCeiling_) + " bytes beside the " +
+                 std::to_string(totalBytes() + pendingBytes_) + " held");
+}
+
+std::optional<std::vector<uint8_t>> TextureCache::readWithinBounds(const std::string& path,
+                                                                   const std::string& name,
+                                                                   size_t& bytes) {
+  auto refuse = [&](char bound, const std::string& why) -> std::optional<std::vector<uint8_t>> {
+    sayRefusal(path, name, bound, why);
     return std::nullopt;
   };
   FileReadFailure failure = FileReadFailure::None;
@@ -228,18 +288,15 @@ std::optional<Image> TextureCache::decodeWithinBounds(const std::string& path,
   if (w > side || h > side)
     return refuse('s', pixels + ", more than " + std::to_string(side) + " on a side");
   if (!sized) return std::nullopt;
-  const size_t bytes = static_cast<size_t>(w * h * 4);
-  if (!makeRoomFor(bytes)) {
-    return refuse('c', pixels + " (" + std::to_string(bytes) +
-                           " bytes) do not fit the ceiling of " + std::to_string(decodedCeiling_) +
-                           " bytes beside the " + std::to_string(totalBytes()) + " held");
-  }
-  auto image = decodePng(*data);
-  if (!image || image->empty()) return std::nullopt;
-  return image;
+  bytes = static_cast<size_t>(w * h * 4);
+  return data;
 }
 
 bool TextureCache::makeRoomFor(size_t bytes) {
+  if (bytes <= decodedCeiling_ && totalBytes() + pendingBytes_ <= decodedCeiling_ - bytes)
+    return true;
+  // A picture asked for comes before those decoded ahead and not asked for.
+  dropDecodesAhead();
   const size_t held = totalBytes();
   if (bytes <= decodedCeiling_ && held <= decodedCeiling_ - bytes) return true;
   std::vector<std::pair<uint64_t, const std::string*>> unused;  // oldest asked for first

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/render/Image.h"
+#include "engine/render/TextureAtlas.h"
 
 namespace eng {
 
@@ -63,7 +65,10 @@ class TextureCache {
 
   // The renderer's largest texture side in pixels (GL_MAX_TEXTURE_SIZE), or 0 without a
   // renderer; the director passes it on with the render context.
-  void setRendererMaxTextureSize(int pixels) { rendererMaxTextureSize_ = pixels; }
+  void setRendererMaxTextureSize(int pixels) {
+    rendererMaxTextureSize_ = pixels;
+    atlas_.setMaxTextureSize(pixels);
+  }
   // The largest side of a picture the cache decodes: the smaller of the renderer's largest
   // texture and kMaxPngDimension, or kMaxPictureSideWithoutRenderer without a renderer. Applies
   // to pictures asked for from now on.
@@ -73,19 +78,85 @@ class TextureCache {
   // asked for longest ago first; it is refused only when it still does not fit.
   void setDecodedCeiling(size_t bytes) { decodedCeiling_ = bytes; }
   size_t decodedCeiling() const { return decodedCeiling_; }
+  // Every picture the cache decodes is offered to the atlas, which the director closes groups of.
+  TextureAtlas& atlas() { return atlas_; }
+
+  // ---- Decoding ahead, on the worker pool (TextureCachePrefetch.cpp) ---------------------------
+  // A picture decoded ahead is taken by the addImage that asks for it (which waits for a decode
+  // still under way, or makes it itself if no worker has started it) instead of decoded again.
+  // Its file is read and its bounds checked when it is named (a refusal is said then, once, as
+  // addImage would); a missing or undecodable file leaves nothing behind, so a later addImage
+  // reads the file again. Those decoded and not yet asked for count as held pictures under the
+  // ceiling and are let go of at the next scene change, by removeTexture or removeAllTextures
+  // (a decode still under way is then discarded when it ends). Without worker threads (a
+  // browser page without shared memory) nothing is decoded ahead and both calls do nothing.
+  //
+  // The pictures of the screens a child can reach from the one showing (call it once the screen
+  // shows, not while it is made: the scene change that brings it in lets go of what is not yet
+  // asked for). Replaces what was decoded ahead and not yet asked for; pictures named again stay.
+  // Those not yet asked for count as unused pictures: together with them they stay within
+  // unusedBudget(), for which a prefetch lets go of unused pictures asked for before the
+  // showing screen was made, longest ago first, never one in use; a picture that does not fit
+  // is left out. First things first: names are taken in order.
+  void prefetch(std::span<const std::string> names);
+  // The pictures of the screen being made, which it is about to ask for: they decode side by
+  // side on the pool while it asks for them in turn. They count as addImage's do (the ceiling
+  // alone). Replaces what was decoded ahead and not named here, like prefetch.
+  void prefetchForSetUp(std::span<const std::string> names);
+  // Bytes (width x height x 4) of pictures decoded or being decoded ahead and not yet asked for.
+  size_t prefetchedBytes() const;
+  // Pictures decoded on the game thread so far: asked for without a decode ahead, or before a
+  // worker started theirs.
+  size_t gameThreadDecodes() const { return gameThreadDecodes_; }
+  // Blocks until every decode ahead has ended and is in the cache (tests, benchmarks).
+  void waitForPrefetches();
 
  private:
   struct Entry {
     Texture2D* texture;  // retained
     unsigned askedInScene;
-    uint64_t lastAsked = 0;  // when it was last asked for, in asks so far
+    uint64_t lastAsked = 0;   // when it was last asked for, in asks so far
+    bool prefetched = false;  // decoded ahead, not asked for yet
+  };
+  // A decode ahead under way or done, shared with the worker that makes it.
+  struct Decode;
+  struct PendingDecode {
+    std::shared_ptr<Decode> decode;
+    std::string name;  // as the game named it
+    size_t bytes;      // width x height x 4, from the file's header
   };
   // The picture at path decoded, or nothing when it is missing, undecodable or refused by a bound
   // (which it logs). name is what the game asked for, for the log.
   std::optional<Image> decodeWithinBounds(const std::string& path, const std::string& name);
+  // The file at path, read and checked against the file and side bounds (a refusal said), with
+  // the bytes its pixels will take; nothing when it is missing, damaged or refused.
+  std::optional<std::vector<uint8_t>> readWithinBounds(const std::string& path,
+                                                       const std::string& name, size_t& bytes);
+  // Says a refusal in the log unless it was said for this file and bound; whether it was said.
+  bool sayRefusal(const std::string& path, const std::string& name, char bound,
+                  const std::string& why);
+  void refuseForCeiling(const std::string& path, const std::string& name, int width, int height,
+                        size_t bytes);
   // Lets go of unused pictures, those asked for longest ago first, until `bytes` more fit under
   // the ceiling; lets go of none, and gives false, when that would not be enough.
   bool makeRoomFor(size_t bytes);
+  // Decoding ahead (TextureCachePrefetch.cpp).
+  void startDecodesAhead(std::span<const std::string> names, bool forSetUp);
+  // The decode ahead of path, taken out of the pending ones: the texture, null when it did not
+  // decode, nothing when there was none.
+  std::optional<Texture2D*> takeDecodeAhead(const std::string& path);
+  // Finished decodes ahead become cached textures (so the renderer can send them ahead).
+  void adoptFinishedDecodes();
+  // Lets go of the decode ahead of path, if there is one.
+  void forgetDecodeAhead(const std::string& path);
+  // Lets go of what was decoded ahead and not asked for, but for the paths in keep (if given).
+  void dropDecodesAhead(const std::unordered_set<std::string>* keep = nullptr);
+  // Lets go of unused pictures asked for before the showing screen was made (not decoded ahead),
+  // longest ago first, until `excess` bytes have gone; none, and false, if they are not enough.
+  bool letGoOfOldUnused(size_t excess);
+  // A decode ahead (premultiplied) as a cached texture, asked for now unless prefetched.
+  Texture2D* cacheDecoded(const std::string& path, const std::string& name, Image image,
+                          bool prefetched);
 
   std::unordered_map<std::string, Entry> textures_;  // by full path
   unsigned scene_ = 0;                               // scene changes so far
@@ -95,7 +166,11 @@ class TextureCache {
   size_t decodedCeiling_ = kDefaultDecodedCeiling;
   // The path and bound of each refusal said in the log.
   std::unordered_set<std::string> refusalsSaid_;
-  std::vector<Texture2D*> withoutGpuCopy_;  // a subset of textures_, by age
+  std::vector<Texture2D*> withoutGpuCopy_;                  // a subset of textures_, by age
+  std::unordered_map<std::string, PendingDecode> pending_;  // decodes ahead, by full path
+  size_t pendingBytes_ = 0;
+  size_t gameThreadDecodes_ = 0;
+  TextureAtlas atlas_;
 };
 
 }  // namespace eng

@@ -6,6 +6,7 @@
 #include "engine/events/Touch.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/Praise.h"
+#include "game/app/ScreenPictures.h"
 #include "game/gallery/Camera.h"
 #include "game/screens/Exit_PopUp_Ad_View.h"
 
@@ -72,6 +73,7 @@ bool girl_DRessup::init() {
   if (!Layer::init()) return false;
   startBannerTick(100);
   readWindowMetrics();
+  screen_pictures::prefetchForSetUp(screen_pictures::dressUp());
   auto sprite = [this](const std::string& picture, Vec2 at, const std::string& name, int z = 0) {
     Sprite* s = Sprite::create(picture);
     s->setPosition(design(at.x, at.y));
@@ -164,6 +166,11 @@ bool girl_DRessup::init() {
   addCameraButton(this, 945, 85, [this] { return photoLeavesOut(); });
   listenForTouchesAndKeys();
   return true;
+}
+
+void girl_DRessup::onEnter() {
+  GameScreen::onEnter();
+  screen_pictures::prefetchSoon(this, screen_pictures::wardrobe());
 }
 
 std::vector<Node*> girl_DRessup::photoLeavesOut() {

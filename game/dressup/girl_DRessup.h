@@ -20,6 +20,8 @@ class Sprite;
 class girl_DRessup : public GameScreen {
   GAME_SCREEN_CLASS(girl_DRessup)
   bool init() override;
+  // Once it shows, the pictures of the screens a child can reach from it are decoded ahead.
+  void onEnter() override;
   std::vector<std::pair<std::string, int>> debugState() const override {
     return {
         {"category", category}, {"page", page}, {"navLock", navLock}, {"chosenItem", chosenItem}};

@@ -5,6 +5,7 @@
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
 #include "game/ads/Promolux.h"
+#include "game/app/ScreenPictures.h"
 #include "game/app/SharedGlobals.h"
 #include "game/dressup/girl_DRessup.h"
 #include "game/screens/Level_screen_book.h"
@@ -42,6 +43,7 @@ bool Level_Screen::init() {
   if (!Layer::init()) return false;
   startBannerTick(200);
   readWindowMetrics();
+  screen_pictures::prefetchForSetUp(screen_pictures::choice());
 
   background = addBackground("bg.png");
   coverParticles = addCoverParticles(20);
@@ -77,6 +79,14 @@ bool Level_Screen::init() {
 
   listenForTouchesAndKeys();
   return true;
+}
+
+void Level_Screen::onEnter() {
+  GameScreen::onEnter();
+  // Three of the four choices open the book; what the budget leaves goes to the dress-up.
+  std::vector<std::string> next = screen_pictures::book();
+  for (std::string& name : screen_pictures::dressUp()) next.push_back(std::move(name));
+  screen_pictures::prefetchSoon(this, std::move(next));
 }
 
 bool Level_Screen::onTouchDown(Touch* touch) {

@@ -14,6 +14,8 @@ class Sprite;
 class Level_Screen : public GameScreen {
   GAME_SCREEN_CLASS(Level_Screen)
   bool init() override;
+  // Once it shows, the pictures of the screens a child can reach from it are decoded ahead.
+  void onEnter() override;
 
  protected:
   bool onTouchDown(eng::Touch* touch) override;

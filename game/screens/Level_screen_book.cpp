@@ -7,6 +7,7 @@
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
 #include "game/ads/Promolux.h"
+#include "game/app/ScreenPictures.h"
 #include "game/app/SharedGlobals.h"
 #include "game/screens/Level_Screen.h"
 #include "game/screens/Main_Screen.h"
@@ -31,6 +32,7 @@ bool Level_screen_book::init() {
   if (!Layer::init()) return false;
   startBannerTick(300);
   readWindowMetrics();
+  screen_pictures::prefetchForSetUp(screen_pictures::book());
 
   auto book = [this](const std::string& picture, Vec2 at, const std::string& name) {
     Sprite* s = Sprite::create(picture);
@@ -102,6 +104,12 @@ bool Level_screen_book::init() {
   return true;
 }
 
+void Level_screen_book::onEnter() {
+  GameScreen::onEnter();
+  // The first page shows as the cover opens.
+  screen_pictures::prefetchSoon(this, screen_pictures::playArea(1));
+}
+
 void Level_screen_book::manage_var() {
   if (bookState == 1) bookState = 2;
   turning = 0;
@@ -151,6 +159,8 @@ void Level_screen_book::turnPage() {
   playEffectOnce("page_turn_sound_fina.mp3");
   const int k = pageIndex;
   turning = 1;
+  // The page under this one shows as it turns: its design comes next.
+  if (k + 1 < 6) screen_pictures::prefetch(screen_pictures::playArea(k + 2));
   pageIndex = k + 1;
   if (k == 5) {
     // The last page: the next button leaves, the refresh button grows in its place.

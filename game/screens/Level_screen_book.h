@@ -15,6 +15,8 @@ class Sprite;
 class Level_screen_book : public GameScreen {
   GAME_SCREEN_CLASS(Level_screen_book)
   bool init() override;
+  // Once it shows, the pictures of the screens a child can reach from it are decoded ahead.
+  void onEnter() override;
   std::vector<std::pair<std::string, int>> debugState() const override {
     return {{"pageIndex", pageIndex}, {"turning", turning}, {"bookState", bookState}};
   }

@@ -4,6 +4,7 @@
 #include "engine/core/Director.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
+#include "game/app/ScreenPictures.h"
 #include "game/gallery/Gallery_Screen.h"
 #include "game/grownups/GrownUps.h"
 #include "game/screens/Level_Screen.h"
@@ -14,6 +15,7 @@ bool Main_Screen::init() {
   if (!Layer::init()) return false;
   startBannerTick(400);
   readWindowMetrics();
+  screen_pictures::prefetchForSetUp(screen_pictures::title());
   const float m = meanScale();
   // The pulse factors are applied to the sum of the scales in double precision, then halved.
   const auto pulse = [this](double factor) {
@@ -42,6 +44,11 @@ bool Main_Screen::init() {
   addSettingsButtonTo(this);
   listenForTouchesAndKeys();
   return true;
+}
+
+void Main_Screen::onEnter() {
+  GameScreen::onEnter();
+  screen_pictures::prefetchSoon(this, screen_pictures::choice());
 }
 
 bool Main_Screen::onTouchDown(Touch* touch) {

@@ -12,6 +12,8 @@ class Sprite;
 class Main_Screen : public GameScreen {
   GAME_SCREEN_CLASS(Main_Screen)
   bool init() override;
+  // Once it shows, the pictures of the screens a child can reach from it are decoded ahead.
+  void onEnter() override;
 
  protected:
   bool onTouchDown(eng::Touch* touch) override;

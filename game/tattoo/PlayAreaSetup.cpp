@@ -5,6 +5,7 @@
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Sprite.h"
+#include "game/app/ScreenPictures.h"
 #include "game/app/SharedGlobals.h"
 #include "game/tattoo/PlayAreaLayout.h"
 #include "game/tattoo/TattooPlayArea.h"
@@ -71,6 +72,7 @@ bool TattooPlayArea::init() {
   if (!Layer::init()) return false;
   startBannerTick(design_.layerTag);
   readWindowMetrics();
+  screen_pictures::prefetchForSetUp(screen_pictures::playArea(design_.number));
   const float m = meanScale();
 
   background = addBackground("Background_1.png");

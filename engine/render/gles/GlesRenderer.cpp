@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/render/Texture2D.h"
+#include "engine/render/TextureAtlas.h"
 
 namespace eng {
-
 namespace {
 
 static_assert(sizeof(Vertex) == 24, "Vertex is uploaded as it is: 3 + 2 floats, 4 bytes");
@@ -35,11 +35,17 @@ void main() {
 }
 )";
 
-// Texels are premultiplied, and so is the vertex colour: the product is premultiplied.
+// Texels are premultiplied, and so is the vertex colour: the product is premultiplied. Texture
+// coordinates at high precision where the GPU has it: in an atlas page 4096 texels wide,
+// mediump's 11 bits would place a picture's texels a texel off.
 const char* const kFragmentShader = R"(
 precision mediump float;
 uniform sampler2D u_texture;
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+varying highp vec2 v_texCoord;
+#else
 varying vec2 v_texCoord;
+#endif
 varying vec4 v_color;
 void main() {
   gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
@@ -154,6 +160,13 @@ struct GlesRenderer::Gpu {
   GLuint program = 0;
   GLint viewProjectionUniform = -1;
   GLuint vertexBuffer = 0, indexBuffer = 0;
+  // The buffers' sizes in bytes, and where in them the next batch goes. Batches are written one
+  // after another within a frame (none overwrites what an earlier draw of the frame may still
+  // read) and the storage is kept across frames: llvmpipe allocates and faults in fresh memory
+  // for every glBufferData that changes a buffer's size or orphans it, which took nearly half the
+  // calling thread's time in a frame of 10 000 sprites of 32 pixels (sprite_peer_bench).
+  size_t vertexBytes = 0, indexBytes = 0;
+  size_t vertexAt = 0, indexAt = 0;
   GLuint whiteTexture = 0;
   GLuint windowFbo = 0, windowColor = 0, windowDepth = 0, windowStencil = 0;
   GLint maxTextureSize = 0;
@@ -166,10 +179,12 @@ struct GlesRenderer::Gpu {
   GLuint boundTexture = 0;
   BlendFunc boundBlend{0, 0};
 
-  // The texture uploadAhead is sending, its GL object and the rows sent so far (top first).
+  // The texture uploadAhead is sending, its GL object and the rows sent so far (top first; of a
+  // page, see sendRows).
   RefPtr<Texture2D> partial;
   GLuint partialName = 0;
   int partialRows = 0;
+  std::vector<uint8_t> scratch;  // a page's rows on their way
 };
 
 Mat4 GlesRenderer::windowCamera(Size design) {
@@ -349,6 +364,18 @@ GLuint newTextureObject() {
   return name;
 }
 
+// What goes to the GPU for a picture: its atlas page, or the picture itself.
+Texture2D* onGpuAs(const Texture2D* texture) {
+  const Texture2D* page = texture->atlasPage();
+  return const_cast<Texture2D*>(page ? page : texture);
+}
+
+// A picture's own texture coordinate (u or v, 0 to 1) in its page: from the page's `origin`
+// over `extent` of it.
+float inPage(float t, float origin, float extent) {
+  return origin + t * extent;
+}
+
 }  // namespace
 
 bool GlesRenderer::uploadable(const Texture2D* texture) {
@@ -356,8 +383,85 @@ bool GlesRenderer::uploadable(const Texture2D* texture) {
   const int width = texture->getPixelsWide(), height = texture->getPixelsHigh();
   if (width <= 0 || height <= 0 || width > g.maxTextureSize || height > g.maxTextureSize)
     return false;
-  // Pixels let go after an upload to another renderer come back from their file.
+  // Pixels let go after an upload to another renderer come back from their file (a page's from
+  // its pictures' files).
   return texture->hasPixels() || const_cast<Texture2D*>(texture)->reloadPixels();
+}
+
+size_t GlesRenderer::sentBytes(const Texture2D* texture, int from, int to) {
+  if (!texture->isAtlasPage())
+    return static_cast<size_t>(texture->getPixelsWide()) * 4 * static_cast<size_t>(to - from);
+  size_t bytes = 0;
+  int first = 0;
+  for (const Texture2D* m : texture->atlasMembers()) {
+    const int cellRows = m->getPixelsHigh() + 2 * TextureAtlas::kPadding;
+    const int overlap = std::min(to, first + cellRows) - std::max(from, first);
+    if (overlap > 0)
+      bytes += static_cast<size_t>(m->getPixelsWide() + 2 * TextureAtlas::kPadding) * 4 *
+               static_cast<size_t>(overlap);
+    first += cellRows;
+  }
+  return bytes;
+}
+
+int GlesRenderer::rowsToSend(const Texture2D* texture) {
+  if (!texture->isAtlasPage()) return texture->getPixelsHigh();
+  int rows = 0;
+  for (const Texture2D* m : texture->atlasMembers())
+    rows += m->getPixelsHigh() + 2 * TextureAtlas::kPadding;
+  return rows;
+}
+
+int GlesRenderer::sendRows(const Texture2D* texture, int from, size_t budget) {
+  if (!texture->isAtlasPage()) {
+    const size_t stride = static_cast<size_t>(texture->getPixelsWide()) * 4;
+    const int to = std::min(texture->getPixelsHigh(),
+                            from + std::max(1, static_cast<int>(std::min<size_t>(
+                                                   budget / stride, texture->getPixelsHigh()))));
+    uploadRows(texture, from, to);
+    return to;
+  }
+  // A page's rows are its pictures' in turn, each with its edge rows above and below; a picture
+  // goes out in strips of whole rows of its cell, its pixels let go after its last one.
+  constexpr int pad = TextureAtlas::kPadding;
+  std::vector<uint8_t>& scratch = gpu_->scratch;
+  int first = 0;  // the row of the page's send order where this picture's cell starts
+  bool sentOne = false;
+  for (Texture2D* m : texture->atlasMembers()) {
+    const int w = m->getPixelsWide(), h = m->getPixelsHigh(), cellRows = h + 2 * pad;
+    if (from >= first + cellRows) {
+      first += cellRows;
+      continue;
+    }
+    const size_t stride = static_cast<size_t>(w + 2 * pad) * 4;
+    if (sentOne && budget < stride) break;
+    const int begin = from - first;
+    const int rows =
+        std::min(cellRows - begin,
+                 std::max(1, static_cast<int>(std::min<size_t>(budget / stride, cellRows))));
+    scratch.assign(stride * static_cast<size_t>(rows), 0);
+    const uint8_t* pixels = m->premultipliedRows(0, h);
+    for (int r = 0; r < rows && pixels; ++r) {
+      const int source = std::clamp(begin + r - pad, 0, h - 1);
+      const uint8_t* row = pixels + static_cast<size_t>(w) * 4 * static_cast<size_t>(source);
+      uint8_t* out = scratch.data() + stride * static_cast<size_t>(r);
+      std::memcpy(out + pad * 4, row, static_cast<size_t>(w) * 4);
+      for (int e = 0; e < pad; ++e) {
+        std::memcpy(out + e * 4, row, 4);
+        std::memcpy(out + (pad + w + e) * 4, row + (w - 1) * 4, 4);
+      }
+    }
+    // A picture that no longer decodes goes out transparent.
+    glTexSubImage2D(GL_TEXTURE_2D, 0, m->atlasX() - pad, m->atlasY() - pad + begin, w + 2 * pad,
+                    rows, GL_RGBA, GL_UNSIGNED_BYTE, scratch.data());
+    from += rows;
+    budget -= std::min(budget, stride * static_cast<size_t>(rows));
+    sentOne = true;
+    if (begin + rows == cellRows) m->releasePixels();
+    first += cellRows;
+    if (from < first) break;  // the budget ended inside this picture
+  }
+  return from;
 }
 
 void GlesRenderer::uploadRows(const Texture2D* texture, int from, int to) {
@@ -365,9 +469,12 @@ void GlesRenderer::uploadRows(const Texture2D* texture, int from, int to) {
                   GL_UNSIGNED_BYTE, texture->premultipliedRows(from, to));
 }
 
-uint32_t GlesRenderer::textureFor(const Texture2D* texture) {
+uint32_t GlesRenderer::textureFor(const Texture2D* picture) {
   Gpu& g = *gpu_;
-  if (!texture) return g.whiteTexture;
+  if (!picture) return g.whiteTexture;
+  // Needed before its atlas group closed: it cannot wait for a page.
+  if (picture->awaitsAtlas()) const_cast<Texture2D*>(picture)->leaveAtlas();
+  const Texture2D* texture = onGpuAs(picture);
   auto& names = g.registry->textures;
   if (auto it = names.find(texture); it != names.end()) return it->second;
   GLuint name = 0;
@@ -375,8 +482,14 @@ uint32_t GlesRenderer::textureFor(const Texture2D* texture) {
     // Sent ahead in part: the rest now.
     name = std::exchange(g.partialName, 0);
     glBindTexture(GL_TEXTURE_2D, name);
-    uploadRows(texture, g.partialRows, texture->getPixelsHigh());
+    sendRows(texture, g.partialRows, SIZE_MAX);
     g.partial = nullptr;
+  } else if (texture->isAtlasPage()) {
+    if (!uploadable(texture)) return 0;
+    name = newTextureObject();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->getPixelsWide(), texture->getPixelsHigh(), 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    sendRows(texture, 0, SIZE_MAX);
   } else {
     if (!uploadable(texture)) return 0;
     name = newTextureObject();
@@ -420,11 +533,14 @@ void GlesRenderer::uploadAhead(std::span<Texture2D* const> textures) {
   auto next = textures.begin();
   while (budget > 0) {
     if (!g.partial) {
-      // The oldest picture that is neither on the GPU nor impossible to send.
-      while (next != textures.end() && (g.registry->textures.count(*next) || !uploadable(*next)))
+      // The oldest picture that is neither on the GPU nor impossible to send (nor waiting for
+      // its atlas page, which the director makes before this).
+      while (next != textures.end() &&
+             ((*next)->awaitsAtlas() || g.registry->textures.count(onGpuAs(*next)) ||
+              !uploadable(onGpuAs(*next))))
         ++next;
       if (next == textures.end()) break;
-      g.partial = *next;
+      g.partial = onGpuAs(*next);
       g.partialRows = 0;
       g.partialName = newTextureObject();
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, g.partial->getPixelsWide(),
@@ -433,13 +549,10 @@ void GlesRenderer::uploadAhead(std::span<Texture2D* const> textures) {
       glBindTexture(GL_TEXTURE_2D, g.partialName);
     }
     const Texture2D* texture = g.partial.get();
-    const size_t stride = static_cast<size_t>(texture->getPixelsWide()) * 4;
-    const int rows = std::min(texture->getPixelsHigh() - g.partialRows,
-                              std::max(1, static_cast<int>(budget / stride)));
-    uploadRows(texture, g.partialRows, g.partialRows + rows);
-    g.partialRows += rows;
-    budget -= std::min(budget, stride * static_cast<size_t>(rows));
-    if (g.partialRows == texture->getPixelsHigh()) {
+    const int reached = sendRows(texture, g.partialRows, budget);
+    budget -= std::min(budget, sentBytes(texture, g.partialRows, reached));
+    g.partialRows = reached;
+    if (g.partialRows == rowsToSend(texture)) {
       adopt(texture, std::exchange(g.partialName, 0));
       g.partial = nullptr;
     }
@@ -463,23 +576,46 @@ void GlesRenderer::append(uint32_t texture, BlendFunc blend, size_t vertexCount,
   g.batchBlend = blend;
 }
 
+namespace {
+
+// Writes bytes to the buffer bound as `target` at `at` (moved on past them), returning where
+// they went: from the start when they do not fit after what the frame wrote already, into
+// storage grown to twice their size when they do not fit at all.
+size_t streamInto(GLenum target, GLuint buffer, size_t& capacity, size_t& at, const void* data,
+                  size_t bytes) {
+  glBindBuffer(target, buffer);
+  if (bytes > capacity) {
+    capacity = std::max(bytes * 2, size_t{64} << 10);
+    glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    at = 0;
+  } else if (at + bytes > capacity) {
+    at = 0;
+  }
+  glBufferSubData(target, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
+  const size_t start = at;
+  at += bytes;
+  return start;
+}
+
+}  // namespace
+
 void GlesRenderer::flush() {
   Gpu& g = *gpu_;
   if (g.indices.empty()) return;
-  glBindBuffer(GL_ARRAY_BUFFER, g.vertexBuffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vertices.size() * sizeof(Vertex)),
-               g.vertices.data(), GL_STREAM_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indexBuffer);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(g.indices.size() * sizeof(uint16_t)), g.indices.data(),
-               GL_STREAM_DRAW);
+  const size_t vertexBytes = g.vertices.size() * sizeof(Vertex);
+  const size_t indexBytes = g.indices.size() * sizeof(uint16_t);
+  const size_t vertexAt = streamInto(GL_ARRAY_BUFFER, g.vertexBuffer, g.vertexBytes, g.vertexAt,
+                                     g.vertices.data(), vertexBytes);
+  const size_t indexAt = streamInto(GL_ELEMENT_ARRAY_BUFFER, g.indexBuffer, g.indexBytes, g.indexAt,
+                                    g.indices.data(), indexBytes);
+  // Indices count from the batch's first vertex: the attributes start there.
   const auto stride = static_cast<GLsizei>(sizeof(Vertex));
   glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<const void*>(offsetof(Vertex, x)));
+                        reinterpret_cast<const void*>(vertexAt + offsetof(Vertex, x)));
   glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<const void*>(offsetof(Vertex, u)));
+                        reinterpret_cast<const void*>(vertexAt + offsetof(Vertex, u)));
   glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                        reinterpret_cast<const void*>(offsetof(Vertex, color)));
+                        reinterpret_cast<const void*>(vertexAt + offsetof(Vertex, color)));
   if (g.batchTexture != g.boundTexture) {
     glBindTexture(GL_TEXTURE_2D, g.batchTexture);
     g.boundTexture = g.batchTexture;
@@ -488,7 +624,8 @@ void GlesRenderer::flush() {
     glBlendFunc(g.batchBlend.src, g.batchBlend.dst);
     g.boundBlend = g.batchBlend;
   }
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(g.indices.size()), GL_UNSIGNED_SHORT, nullptr);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(g.indices.size()), GL_UNSIGNED_SHORT,
+                 reinterpret_cast<const void*>(indexAt));
   ++drawCalls_;
   g.vertices.clear();
   g.indices.clear();
@@ -522,6 +659,7 @@ void GlesRenderer::beginFrame(Size designSize) {
   window.drawable = windowDrawing_;
   g.passes.push_back(window);
   applyPass();
+  g.vertexAt = g.indexAt = 0;
   if (windowDrawing_) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -569,6 +707,13 @@ void GlesRenderer::drawQuad(const TexturedQuad& q) {
   append(texture, q.blend, 4, 6);
   float u0 = q.uv.minX(), u1 = q.uv.maxX();
   float vTop = q.uv.minY(), vBottom = q.uv.maxY();
+  if (q.texture && q.texture->atlasPage()) {
+    const Rect& p = q.texture->pageUv();
+    u0 = inPage(u0, p.minX(), p.size.width);
+    u1 = inPage(u1, p.minX(), p.size.width);
+    vTop = inPage(vTop, p.minY(), p.size.height);
+    vBottom = inPage(vBottom, p.minY(), p.size.height);
+  }
   if (q.flipX) std::swap(u0, u1);
   if (q.flipY) std::swap(vTop, vBottom);
   const float us[4] = {u0, u1, u1, u0};
@@ -594,6 +739,13 @@ void GlesRenderer::drawTriangles(const Texture2D* texture, BlendFunc blend, cons
   append(name, blend, vertexCount, indexCount);
   size_t base = g.vertices.size();
   g.vertices.insert(g.vertices.end(), vertices, vertices + vertexCount);
+  if (texture && texture->atlasPage()) {
+    const Rect& p = texture->pageUv();
+    for (size_t i = base; i < g.vertices.size(); ++i) {
+      g.vertices[i].u = inPage(g.vertices[i].u, p.minX(), p.size.width);
+      g.vertices[i].v = inPage(g.vertices[i].v, p.minY(), p.size.height);
+    }
+  }
   g.indices.reserve(g.indices.size() + indexCount);
   for (size_t i = 0; i < indexCount; ++i)
     g.indices.push_back(static_cast<uint16_t>(base + indices[i]));

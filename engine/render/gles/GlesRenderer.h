@@ -3,9 +3,10 @@
 //
 // Quads and triangles are transformed to world space on the CPU and collected into one vertex
 // and index stream; consecutive draws that share a texture and a blend function go out as one
-// draw call. Textures are uploaded on first use with premultiplied alpha (no dark fringes under
-// linear filtering, and a correct alpha channel in saved pictures), after which a texture read
-// from a file lets its pixels in memory go (Texture2D); a blend function given for
+// draw call. Pictures in one atlas page (TextureAtlas) share its texture, their texture
+// coordinates mapped into it. Textures are uploaded on first use with premultiplied alpha (no dark
+// fringes under linear filtering, and a correct alpha channel in saved pictures), after which a
+// texture read from a file lets its pixels in memory go (Texture2D); a blend function given for
 // straight alpha (source factor GL_SRC_ALPHA) is applied as its premultiplied equivalent
 // (GL_ONE), so the default blend and additive particle blends look as their straight-alpha
 // definitions say. A draw without a texture uses a 1 x 1 white one (a solid colour). A flat quad
@@ -100,7 +101,9 @@ class GlesRenderer final : public RenderContext {
   struct Pass;
   explicit GlesRenderer(const Config& config);
   bool init(std::string* error);
-  uint32_t textureFor(const Texture2D* texture);
+  // The GL texture to draw a picture with (its atlas page's, if it has one), uploading it on
+  // first use; 0 when it cannot be had. Null: the white texture.
+  uint32_t textureFor(const Texture2D* picture);
   // Whether the texture can go to the GPU: a size GL takes, and pixels in memory (reloaded from
   // the file if they were let go).
   bool uploadable(const Texture2D* texture);
@@ -108,6 +111,13 @@ class GlesRenderer final : public RenderContext {
   void adopt(const Texture2D* texture, uint32_t name);
   // Sends rows [from, to) of the texture bound to GL_TEXTURE_2D.
   static void uploadRows(const Texture2D* texture, int from, int to);
+  // What a texture sends, in rows: a picture's own, or each picture of a page with its padding
+  // rows (TextureAtlas), in the page's order.
+  static int rowsToSend(const Texture2D* texture);
+  // Sends rows from `from` on to the texture bound to GL_TEXTURE_2D: at least one, then as many
+  // whole rows as `budget` bytes pay for. Returns the row reached.
+  int sendRows(const Texture2D* texture, int from, size_t budget);
+  static size_t sentBytes(const Texture2D* texture, int from, int to);
   void append(uint32_t texture, BlendFunc blend, size_t vertexCount, size_t indexCount);
   void flush();
   void applyPass();

@@ -1,0 +1,142 @@
+// Pictures a scene asks for while it is made share an atlas page: the scene's pictures drawn in
+// turn take one draw call, and every pixel on screen is what each picture as a texture of its
+// own gave, however it is drawn (scaled, turned, flipped, in part, as triangles).
+#include "engine/render/TextureAtlas.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/render/Texture2D.h"
+#include "engine/scene/ProgressTimer.h"
+#include "engine/scene/Sprite.h"
+#include "tests/render/RenderFixture.h"
+
+using namespace eng;
+using rendertest::near;
+
+namespace {
+
+class AtlasRender : public rendertest::RenderFixture {
+ protected:
+  void SetUp() override {
+    RenderFixture::SetUp();
+    if (IsSkipped()) return;
+    // Hard edges of full colour up to the border (what bleeding from a neighbour would show)
+    // and a transparent one.
+    rendertest::addPicture(pictures, "checks.png", 17, 9, [](int x, int row) {
+      return (x + row) % 2 ? 0xff0000ffu : 0x00ff00ffu;
+    });
+    rendertest::addPicture(pictures, "bars.png", 8, 16,
+                           [](int x, int) { return x < 4 ? 0x0000ffffu : 0xffff00ffu; });
+    rendertest::addPicture(pictures, "ring.png", 12, 12, [](int x, int row) {
+      const int dx = 2 * x - 11, dy = 2 * row - 11;
+      return dx * dx + dy * dy < 100 ? 0xffffff80u : 0x00000000u;
+    });
+  }
+  void TearDown() override {
+    Director::shared().getTextureCache().atlas().setEnabled(true);
+    RenderFixture::TearDown();
+  }
+
+  // A new scene of the pictures in turn, each sprite drawn differently, made before it enters
+  // (as a screen is); the window after its first frame.
+  Image drawScene(bool atlas) {
+    Director& d = Director::shared();
+    d.getTextureCache().removeAllTextures();
+    d.getTextureCache().atlas().setEnabled(atlas);
+    Scene* next = Scene::create();
+    const char* names[] = {"checks.png", "bars.png", "ring.png"};
+    for (int i = 0; i < 9; ++i) {
+      Sprite* s = Sprite::create(names[i % 3]);
+      s->setPosition(80.0f + 110.0f * static_cast<float>(i), 300);
+      s->setScale(1 + 0.7f * static_cast<float>(i));
+      s->setRotation(13.0f * static_cast<float>(i));
+      s->setFlippedX(i % 2 == 1);
+      s->setFlippedY(i % 4 == 3);
+      next->addChild(s);
+    }
+    for (ProgressTimer::Type type : {ProgressTimer::Type::Bar, ProgressTimer::Type::Radial}) {
+      ProgressTimer* p = ProgressTimer::create(Sprite::create("checks.png"));
+      p->setType(type);
+      p->setMidpoint({0, 0});
+      p->setBarChangeRate({1, 0});
+      p->setPercentage(60);
+      p->setScale(9);
+      p->setPosition(type == ProgressTimer::Type::Bar ? 200 : 600, 600);
+      next->addChild(p);
+    }
+    d.replaceScene(next);
+    Image frame = shot();
+    calls = renderer->drawCallsLastFrame();
+    return frame;
+  }
+  size_t calls = 0;
+};
+
+TEST_F(AtlasRender, AScenesPicturesInTurnTakeOneDrawCallAndLookTheSame) {
+  const Image own = drawScene(false);
+  // A draw call per sprite as their pictures alternate; the two timers share one.
+  EXPECT_EQ(calls, 10u);
+  const Image paged = drawScene(true);
+  EXPECT_EQ(calls, 1u);
+  const Texture2D* page = Director::shared().getTextureCache().addImage("bars.png")->atlasPage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_NE(page->gpuName(), 0u);
+  ASSERT_EQ(own.pixels.size(), paged.pixels.size());
+  // Turned and scaled, a sample point in the page's coordinates may round the last bit of the
+  // 8-bit filter weight the other way (17 channels of the whole window here); nothing more.
+  int largest = 0;
+  for (size_t i = 0; i < own.pixels.size(); ++i)
+    largest = std::max(largest, std::abs(own.pixels[i] - paged.pixels[i]));
+  EXPECT_LE(largest, 1);
+
+  // Another renderer sends the page again from the pictures' files.
+  EXPECT_FALSE(Director::shared().getTextureCache().addImage("bars.png")->hasPixels());
+  makeRenderer(1024, 768);
+  const Image again = shot();
+  EXPECT_TRUE(again.pixels == paged.pixels);
+}
+
+TEST_F(AtlasRender, APageGoesAheadInStripsAndIsDrawnWholeWhenNeededEarlier) {
+  // Three frames' worth of 100 bytes each do not send the whole page; the rest goes with the
+  // first draw. The hit test reads each picture as it was, before and after.
+  GlesRenderer::Config config;
+  config.uploadAheadBytesPerFrame = 100;
+  Director::shared().setRenderContext(nullptr);
+  renderer = GlesRenderer::create(config);
+  ASSERT_TRUE(renderer);
+  Director::shared().setRenderContext(renderer.get());
+  TextureCache& cache = Director::shared().getTextureCache();
+  RefPtr<Texture2D> ring = cache.addImage("ring.png"), checks = cache.addImage("checks.png");
+  EXPECT_EQ(ring->alphaAt(0, 0), 0);
+  EXPECT_EQ(ring->alphaAt(6, 6), 0x80);
+  frames(1);  // the group closes after the frame; then the first strips go
+  ASSERT_NE(ring->atlasPage(), nullptr);
+  EXPECT_EQ(ring->atlasPage(), checks->atlasPage());
+  frames(2);
+  EXPECT_EQ(ring->gpuName(), 0u);
+  EXPECT_FALSE(cache.texturesWithoutGpuCopy().empty());
+  for (const auto& [name, x] :
+       std::vector<std::pair<std::string, float>>{{"checks.png", 300}, {"ring.png", 500}}) {
+    Sprite* s = Sprite::create(name);
+    s->setScale(10);
+    s->setPosition(x, 300);
+    scene->addChild(s);
+  }
+  const Image frame = shot();
+  EXPECT_NE(ring->gpuName(), 0u);
+  EXPECT_EQ(renderer->drawCallsLastFrame(), 1u);
+  EXPECT_TRUE(cache.texturesWithoutGpuCopy().empty());
+  // Checks of 10 pixels: the top-left one green, its right neighbour red (filtered from pixel
+  // centres half a pixel off the texels'); the ring's middle.
+  EXPECT_TRUE(near(pixel(frame, 300 - 85 + 5, 300 + 45 - 5), {0, 255, 0, 255}, 13));
+  EXPECT_TRUE(near(pixel(frame, 300 - 85 + 15, 300 + 45 - 5), {255, 0, 0, 255}, 13));
+  EXPECT_TRUE(near(pixel(frame, 500, 300), {128, 128, 128, 255}, 1));
+  EXPECT_FALSE(ring->hasPixels());
+  EXPECT_EQ(ring->alphaAt(0, 0), 0);
+  EXPECT_EQ(ring->alphaAt(6, 6), 0x80);
+}
+
+}  // namespace
