@@ -350,7 +350,7 @@ class GamePlayer {
   // From a play area to the activity choice: the back key's popup, then yes.
   void leaveToChoice() {
     run("back");
-    frame();
+    wait(0.6);  // the popup's buttons answer after its opening grace
     auto [x, y] = centre("Exit_PopUp_Ad_View/yesButton");
     tap(x, y);
     frame();

@@ -212,12 +212,42 @@ eng::Scene* makeScene(SceneKind k) {
   return nullptr;
 }
 
+// The screen a child comes from to each screen, shown for the second a quick child spends on it
+// (60 frames on the virtual clock, drawn, in real time as fast as they run): the title from the
+// choice (its home button), the choice from the title, the book and the dress-up from the
+// choice, design 5 from the book with its page showing (four pages turned).
+void showScreenBefore(GamePlayer& p, SceneKind k) {
+  eng::Director& d = eng::Director::shared();
+  switch (k) {
+    case SceneKind::Title:
+    case SceneKind::Book:
+    case SceneKind::DressUp:
+      d.replaceScene(Level_Screen::createScene());
+      break;
+    case SceneKind::Choice:
+      d.replaceScene(Main_Screen::createScene());
+      break;
+    case SceneKind::PlayArea:
+      d.replaceScene(Level_screen_book::createScene());
+      p.driver().runFrames(66);  // the cover opens
+      for (int i = 1; i < kDesign; ++i) {
+        p.tapNode("nextButton");
+        p.driver().runFrames(42);
+      }
+      break;
+  }
+  p.driver().runFrames(60);
+}
+
 // Making a screen's scene and its first frame (the old scene leaves, the new one enters and is
 // drawn, its textures uploaded). The game is first brought to that screen by touches, so the
-// globals are what a child's path leaves. cold: the texture cache is emptied first, so every
-// picture is decoded from its file (the file system's page cache stays warm) and uploaded
-// again; warm: every picture is cached and on the GPU. Time: wall time up to glFinish
-// (cpu_ms: the game thread's CPU time).
+// globals are what a child's path leaves. cold: the texture cache is emptied, then the screen a
+// child comes from is shown for a second (showScreenBefore), as on the child's path: what it
+// decodes ahead for the screens reachable from it is what the set-up finds; everything else is
+// decoded from its file (the file system's page cache stays warm) and uploaded. warm: every
+// picture is cached and on the GPU. Time: wall time up to glFinish (cpu_ms: the game thread's
+// CPU time). game_thread_decodes: pictures the set-up decoded on the game thread (mean);
+// prefetched_mb: what was decoded ahead when the set-up began.
 void BM_SceneSetup(benchmark::State& state) {
   const auto kind = static_cast<SceneKind>(state.range(0));
   const bool cold = state.range(1) != 0;
@@ -246,10 +276,23 @@ void BM_SceneSetup(benchmark::State& state) {
     return;
   }
   eng::Director& d = eng::Director::shared();
-  double cpu = 0;
+  double cpu = 0, decodes = 0, prefetched = 0;
   size_t textures = 0;
   for (auto _ : state) {
-    if (cold) d.getTextureCache().removeAllTextures();
+    if (cold) {
+      state.PauseTiming();
+      d.getTextureCache().removeAllTextures();
+      try {
+        showScreenBefore(*p, kind);
+      } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+      }
+      glFinish();
+      state.ResumeTiming();
+    }
+    const size_t decodes0 = d.getTextureCache().gameThreadDecodes();
+    prefetched += static_cast<double>(d.getTextureCache().prefetchedBytes());
     double c0 = bench::threadCpu(), w0 = bench::wallNow();
     d.replaceScene(makeScene(kind));
     p->driver().runFrames(1);
@@ -258,9 +301,13 @@ void BM_SceneSetup(benchmark::State& state) {
     double w1 = bench::wallNow();
     state.SetIterationTime(w1 - w0);
     cpu += c1 - c0;
+    decodes += static_cast<double>(d.getTextureCache().gameThreadDecodes() - decodes0);
     textures = d.getTextureCache().textureCount();
   }
-  state.counters["cpu_ms"] = cpu * 1e3 / static_cast<double>(state.iterations());
+  const double n = static_cast<double>(state.iterations());
+  state.counters["cpu_ms"] = cpu * 1e3 / n;
+  state.counters["game_thread_decodes"] = decodes / n;
+  state.counters["prefetched_mb"] = prefetched / n / (1024.0 * 1024.0);
   state.counters["textures"] = static_cast<double>(textures);
   state.counters["texture_mb"] =
       static_cast<double>(d.getTextureCache().totalBytes()) / (1024.0 * 1024.0);

@@ -1,5 +1,6 @@
 // The program tattoo-studio as a process of its own (build/<preset>/bin/tattoo-studio, next to
-// this benchmark): the cold start, from process start to the first frame drawn, and the peak
+// this benchmark): the cold start, from process start to the first frame drawn, timed in turn
+// with the start-up floor (bench/startup_floor.cpp, built beside it), and the peak
 // resident memory over a whole game (a tattoo from the first dot to the saved picture, then the
 // dress-up), replayed as a driver script recorded from an in-process game.
 //
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -20,10 +22,22 @@ extern char** environ;
 
 namespace {
 
-std::string programPath() {
+// A program built beside this benchmark (build/<preset>/bin/).
+std::string siblingPath(const char* name) {
   std::error_code ec;
   auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return (self.parent_path() / "tattoo-studio").string();
+  return (self.parent_path() / name).string();
+}
+
+std::string programPath() {
+  return siblingPath("tattoo-studio");
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 struct Child {
@@ -62,39 +76,81 @@ std::string readLine(int fd) {
   return line;
 }
 
+// Starts a process, optionally sends it one command, and times process start to its first
+// answer line; with `moreLines`, reads that many more lines after the timing (the floor's
+// phases); the process is then told to end (end of input) and reaped. The answer, or why there
+// was none.
+struct Start {
+  double seconds = 0;
+  std::string answer;
+  std::string more;
+};
+Start timeStart(const std::vector<std::string>& args, const std::string& command,
+                int moreLines = 0) {
+  Start s;
+  double w0 = bench::wallNow();
+  Child c = spawn(args);
+  if (c.pid < 0) {
+    s.answer = "cannot start " + args[0];
+    return s;
+  }
+  if (!command.empty() && write(c.in, command.data(), command.size()) < 0)
+    s.answer = "cannot write";
+  else
+    s.answer = readLine(c.out);
+  s.seconds = bench::wallNow() - w0;
+  for (int i = 0; i < moreLines; ++i) s.more += readLine(c.out) + "\n";
+  close(c.in);  // end of input: the program ends
+  close(c.out);
+  int status = 0;
+  waitpid(c.pid, &status, 0);
+  return s;
+}
+
 // Process start to the answer of the first `frames 1`: the dynamic loading, the EGL context and
 // the renderer, the host entry and launch, and the first frame drawn (--draw-every-frame).
+// Each iteration first starts the floor (bench/startup_floor.cpp: the context, the title's
+// pictures decoded and uploaded, one frame, nothing else), then the program, so that load from
+// the rest of the machine falls on both alike. Time: the program's. Counters: median_ms and
+// floor_ms (medians over the iterations) and floor_ratio, their quotient (the target: at most
+// 1.2); floor_decode_ms, the floor's reading and decoding of the title's pictures (the same
+// pictures with the game's decoder), and decode_share, that over median_ms: what decoding
+// weighs in the program's start.
 void BM_ColdStart_Process(benchmark::State& state) {
   const std::string program = programPath();
-  if (!std::filesystem::exists(program)) {
-    state.SkipWithError(("no program at " + program).c_str());
-    return;
+  const std::string floorProgram = siblingPath("startup_floor");
+  for (const std::string& p : {program, floorProgram}) {
+    if (!std::filesystem::exists(p)) {
+      state.SkipWithError(("no program at " + p).c_str());
+      return;
+    }
   }
   auto folder =
       std::filesystem::temp_directory_path() / ("ts-bench-start-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
+  std::vector<double> game, floorTimes, floorDecode;
   for (auto _ : state) {
-    double w0 = bench::wallNow();
-    Child c = spawn({program, "--headless", "--draw-every-frame", "--writable", folder.string()});
-    if (c.pid < 0) {
-      state.SkipWithError("cannot start the program");
+    Start f = timeStart({floorProgram, "--phases"}, "", 1);
+    Start g = timeStart(
+        {program, "--headless", "--draw-every-frame", "--writable", folder.string()}, "frames 1\n");
+    if (f.answer != "ok" || g.answer != "ok") {
+      state.SkipWithError(
+          ("first frame answered '" + g.answer + "', the floor '" + f.answer + "'").c_str());
       break;
     }
-    const std::string command = "frames 1\n";
-    if (write(c.in, command.data(), command.size()) < 0) state.SkipWithError("cannot write");
-    std::string answer = readLine(c.out);
-    double w1 = bench::wallNow();
-    state.SetIterationTime(w1 - w0);
-    close(c.in);  // end of input: the program ends
-    close(c.out);
-    int status = 0;
-    waitpid(c.pid, &status, 0);
-    if (answer != "ok") {
-      state.SkipWithError(("first frame answered '" + answer + "'").c_str());
-      break;
-    }
+    state.SetIterationTime(g.seconds);
+    game.push_back(g.seconds);
+    floorTimes.push_back(f.seconds);
+    if (size_t at = f.more.find("decode_ms="); at != std::string::npos)
+      floorDecode.push_back(std::atof(f.more.c_str() + at + 10) / 1e3);
   }
   std::filesystem::remove_all(folder);
+  const double g = median(game), f = median(floorTimes);
+  state.counters["median_ms"] = g * 1e3;
+  state.counters["floor_ms"] = f * 1e3;
+  state.counters["floor_ratio"] = f > 0 ? g / f : 0;
+  state.counters["floor_decode_ms"] = median(floorDecode) * 1e3;
+  state.counters["decode_share"] = g > 0 ? median(floorDecode) / g : 0;
 }
 BENCHMARK(BM_ColdStart_Process)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 

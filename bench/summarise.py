@@ -19,6 +19,11 @@ SCREENS = ["title", "book page turn", "tracing", "rubbing", "colouring", "dress-
 SCENES = ["title", "activity choice", "book", "play area", "dress-up"]
 BASE = ["program", "name", "run_name", "repetition_index", "iterations", "real_time", "cpu_time",
         "time_unit", "label", "error_message"]
+# Before the decoder, pool, prefetch and atlas (commit 01764d4, release build, medians of 3
+# repetitions; docs/performance.md): the busiest frame's draw calls of each screen of SCREENS,
+# and the whole game's peak resident memory.
+BEFORE_DRAW_CALLS = [7, 11, 14, 28, 36, 22]
+BEFORE_PEAK_RSS_MB = 188.6
 SKIP = {"family_index", "per_family_instance_index", "run_type", "repetitions", "threads",
         "aggregate_name", "aggregate_unit", "error_occurred"}
 
@@ -110,6 +115,13 @@ def main():
               f" {d['busiest_no_upload_cpu_ms']:9.3f} {d['p95_cpu_ms']:7.3f}"
               f" {d['median_cpu_ms']:7.3f} {d['busiest_wall_ms']:7.2f} {d['draw_calls']:6.0f}"
               f" {nb:>8}  {verdict(d['busiest_cpu_ms'] < 1)}")
+    calls = [(s_, find(m, f"BM_GameFrame/screen:{i}/draw:1/")) for i, s_ in enumerate(SCREENS)]
+    if any(d for _, d in calls):
+        print("  draw calls of the busiest frame against before (target: at most half):")
+        for (s_, d), before in zip(calls, BEFORE_DRAW_CALLS):
+            if d:
+                print(f"    {s_:18} {d['draw_calls']:4.0f} (before {before}):"
+                      f" {verdict(d['draw_calls'] <= before / 2)}")
     print("  busiest: the busiest frame; uploads: textures whose upload it completed (a first draw"
           " or the\n  last strip sent ahead); no-upload: the busiest frame that completed none;"
           " wall: the busiest\n  frame to glFinish; no-draw: busiest frame with the window not"
@@ -136,6 +148,8 @@ def main():
             continue
         print(f"  {sc:16} warm {w['real_time']:7.2f} ({verdict(w['real_time'] < 5)})"
               f"   cold {c['real_time']:7.2f} ({verdict(c['real_time'] < 100)})"
+              f"   cold / warm {c['real_time'] / w['real_time']:.2f} (target <= 2:"
+              f" {verdict(c['real_time'] <= 2 * w['real_time'])})"
               f"   cold CPU {c['cpu_ms']:.2f}, {c['textures']:.0f} textures,"
               f" {c['texture_mb']:.1f} MB")
 
@@ -156,6 +170,11 @@ def main():
     if c:
         print(f"\nCold start, process start to first frame: {c['real_time']:.1f} ms"
               f" (target < 300: {verdict(c['real_time'] < 300)})")
+        if "floor_ratio" in c:
+            print(f"  against the floor program (EGL, the title's pictures decoded, uploaded and"
+                  f" drawn), in turn: {c['floor_ms']:.1f} ms; ratio {c['floor_ratio']:.2f}"
+                  f" (target <= 1.2: {verdict(c['floor_ratio'] <= 1.2)}); decoding"
+                  f" {100 * c['decode_share']:.0f} % of the program's start")
     c = find(m, "BM_ColdStart_InProcess")
     if c:
         print(f"  in process: driver start {c['start_ms']:.1f} ms + first frame"
@@ -165,44 +184,44 @@ def main():
         print(f"\nWhole game: peak resident {g['peak_rss_mb']:.1f} MB (target < 150:"
               f" {verdict(g['peak_rss_mb'] < 150)}); texture cache at its largest"
               f" {g['peak_texture_mb']:.1f} MB in {g['textures_at_peak']:.0f} textures")
+        if BEFORE_PEAK_RSS_MB:
+            print(f"  against before ({BEFORE_PEAK_RSS_MB} MB): target no higher:"
+                  f" {verdict(g['peak_rss_mb'] <= BEFORE_PEAK_RSS_MB)}")
 
-    sides = {"ours": "BM_Sprites_Ours", "SFML sprites": "BM_Sprites_Sfml/",
-             "SFML vertex array": "BM_Sprites_SfmlBatched"}
-    table = {}
-    for side, prefix in sides.items():
-        for name, f in m.items():
-            if name.startswith(prefix + ("" if prefix.endswith("/") else "/")):
-                table.setdefault(side, {})[int(f["sprites"])] = f
-    if table:
-        print("\nSprites into a 1024 x 768 target, frame wall time with glFinish (ms), CPU in ()")
-        ns = sorted({n for side in table.values() for n in side})
-        print(f"{'N':>8} " + " ".join(f"{s:>22}" for s in table))
-        for n in ns:
-            cells = []
-            for side in table.values():
-                f = side.get(n)
-                cells.append(f"{f['real_time']:9.2f} ({f['cpu_ms']:7.2f})" if f else " " * 19)
-            print(f"{n:8d} " + " ".join(f"{c:>22}" for c in cells))
-        ours = table.get("ours", {})
-        for side in [s for s in table if s != "ours"]:
-            peer = table[side]
-            for n in (1000, 10000):
-                if n in ours and n in peer:
-                    print(f"  ratio {side} / ours at N = {n}: "
-                          f"{peer[n]['real_time'] / ours[n]['real_time']:.2f} (wall), "
-                          f"{peer[n]['cpu_ms'] / ours[n]['cpu_ms']:.2f} (CPU)")
-        print(f"  largest N within a 60 Hz frame ({FRAME_BUDGET_MS:.2f} ms):")
-        limits = {}
-        for side, points in table.items():
-            wall = largest_within([(n, f["real_time"]) for n, f in points.items()],
-                                  FRAME_BUDGET_MS)
-            cpu = largest_within([(n, f["cpu_ms"]) for n, f in points.items()], FRAME_BUDGET_MS)
-            limits[side] = (wall, cpu)
-            print(f"    {side:18} wall {wall:9.0f}   calling thread's CPU only {cpu:9.0f}")
-        if "ours" in limits and "SFML sprites" in limits and limits["SFML sprites"][0]:
-            r = limits["ours"][0] / limits["SFML sprites"][0]
-            print(f"  ours / SFML sprites count within the frame: {r:.2f}"
-                  f" (target >= 5: {verdict(r >= 5)})")
+    p = find(m, "DecodePack/libpng_vs_deflate")
+    if p:
+        print(f"\nEvery PNG of the asset pack ({p['files']:.0f} files), decoded in turn: libpng"
+              f" {p['libpng_ms']:.1f} ms, our reader on libdeflate {p['deflate_ms']:.1f} ms:"
+              f" {p['speedup']:.2f} x (target >= 4: {verdict(p['speedup'] >= 4)})")
+
+    peer_rows = [(name, f) for name, f in m.items() if name.startswith("BM_Peer/")]
+    if peer_rows:
+        print("\nSprites into a 1024 x 768 target, bilinear on every side, the sides in turn"
+              " (ms per frame\nto glFinish, the calling thread's CPU in ())")
+        print(f"{'case':22} {'N':>6} {'ours':>16} {'SFML':>16} {'SDL_Renderer':>16}"
+              f" {'SFML/ours CPU':>13} {'SDL/ours CPU':>12} {'calls':>5}")
+        cells = lambda f, side: (f"{f[side + '_ms']:7.2f} ({f[side + '_cpu_ms']:6.2f})"
+                                 if side + "_ms" in f else "-")
+        for name, f in sorted(peer_rows, key=lambda r: (r[0].split("/")[1], r[1]["sprites"])):
+            case = name.split("/")[1]
+            print(f"{case:22} {f['sprites']:6.0f} {cells(f, 'ours'):>16} {cells(f, 'sfml'):>16}"
+                  f" {cells(f, 'sdl'):>16} {f.get('sfml_per_ours_cpu', float('nan')):13.2f}"
+                  f" {f.get('sdl_per_ours_cpu', float('nan')):12.2f}"
+                  f" {f.get('ours_draw_calls', float('nan')):5.0f}")
+        targets = [("one_texture_2px", 2.5), ("8_textures", 3.0)]
+        for case, want in targets:
+            for name, f in peer_rows:
+                if name.split("/")[1] == case and "sfml_per_ours_cpu" in f:
+                    print(f"  SFML / ours CPU, {case}, N = {f['sprites']:.0f}:"
+                          f" {f['sfml_per_ours_cpu']:.2f} (target >= {want}:"
+                          f" {verdict(f['sfml_per_ours_cpu'] >= want)})")
+        below = [(name.split("/")[1], f["sprites"], f["sdl_per_ours"], f["sdl_per_ours_cpu"])
+                 for name, f in peer_rows if "sdl_per_ours" in f]
+        if below:
+            worst = min(below, key=lambda r: min(r[2], r[3]))
+            print(f"  never below SDL_Renderer (SDL / ours >= 1 in wall and CPU, every case):"
+                  f" {verdict(all(min(r[2], r[3]) >= 1 for r in below))}; lowest"
+                  f" {min(worst[2], worst[3]):.2f} ({worst[0]}, N = {worst[1]:.0f})")
 
 
 if __name__ == "__main__":
