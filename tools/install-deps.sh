@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages that building and testing the game need. Safe to run again.
 set -euo pipefail
 packages=(
-  cmake make g++ pkg-config git
+  cmake make g++ pkg-config git python3
   libspng-dev libpng-dev zlib1g-dev libdeflate-dev libplist-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   openjdk-17-jdk-headless
