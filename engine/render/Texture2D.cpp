@@ -307,20 +307,25 @@ bool TextureCache::makeRoomFor(size_t bytes) {
     freeable += e.texture->byteSize();
   }
   if (bytes > decodedCeiling_ || held - freeable > decodedCeiling_ - bytes) return false;
-  std::sort(unused.begin(), unused.end());
-  size_t left = held;
+  releaseAskedLongestAgo(std::move(unused), held - (decodedCeiling_ - bytes));
+  return true;
+}
+
+void TextureCache::releaseAskedLongestAgo(
+    std::vector<std::pair<uint64_t, const std::string*>> candidates, size_t atLeast) {
+  std::sort(candidates.begin(), candidates.end());
+  size_t freed = 0;
   std::vector<Texture2D*> gone;
-  for (const auto& [asked, path] : unused) {
-    if (left <= decodedCeiling_ - bytes) break;
+  for (const auto& [asked, path] : candidates) {
+    if (freed >= atLeast) break;
     auto it = textures_.find(*path);
-    left -= it->second.texture->byteSize();
+    freed += it->second.texture->byteSize();
     gone.push_back(it->second.texture);
     textures_.erase(it);
   }
   std::erase_if(withoutGpuCopy_,
                 [&](Texture2D* t) { return std::find(gone.begin(), gone.end(), t) != gone.end(); });
   for (Texture2D* t : gone) t->release();
-  return true;
 }
 
 }  // namespace eng

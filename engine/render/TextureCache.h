@@ -16,6 +16,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -140,6 +141,10 @@ class TextureCache {
   // Lets go of unused pictures, those asked for longest ago first, until `bytes` more fit under
   // the ceiling; lets go of none, and gives false, when that would not be enough.
   bool makeRoomFor(size_t bytes);
+  // Releases the candidates (unused pictures: when each was last asked for, and its path), those
+  // asked for longest ago first, until at least `atLeast` bytes have gone.
+  void releaseAskedLongestAgo(std::vector<std::pair<uint64_t, const std::string*>> candidates,
+                              size_t atLeast);
   // Decoding ahead (TextureCachePrefetch.cpp).
   void startDecodesAhead(std::span<const std::string> names, bool forSetUp);
   // The decode ahead of path, taken out of the pending ones: the texture, null when it did not

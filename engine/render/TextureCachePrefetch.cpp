@@ -204,19 +204,7 @@ bool TextureCache::letGoOfOldUnused(size_t excess) {
     freeable += e.texture->byteSize();
   }
   if (freeable < excess) return false;
-  std::sort(old.begin(), old.end());
-  size_t freed = 0;
-  std::vector<Texture2D*> gone;
-  for (const auto& [asked, path] : old) {
-    if (freed >= excess) break;
-    auto it = textures_.find(*path);
-    freed += it->second.texture->byteSize();
-    gone.push_back(it->second.texture);
-    textures_.erase(it);
-  }
-  std::erase_if(withoutGpuCopy_,
-                [&](Texture2D* t) { return std::find(gone.begin(), gone.end(), t) != gone.end(); });
-  for (Texture2D* t : gone) t->release();
+  releaseAskedLongestAgo(std::move(old), excess);
   return true;
 }
 
