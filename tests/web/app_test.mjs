@@ -12,13 +12,13 @@
 // Screenshots go to --out (default DIR/app-test). Exits 77 (skipped) without the web build,
 // chromium or playwright-core. Any console error or page error fails the run.
 import { execFileSync } from "node:child_process";
-import { cpSync, existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { cpSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
 import { playDesignInPage } from "./player.js";
-import { findChromium, launchOptions, serveBuild } from "./server.mjs";
+import { browserOrSkip, launchOptions, serveBuild } from "./server.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const source = path.resolve(here, "../..");
@@ -30,20 +30,7 @@ const option = (name, fallback) => {
 const buildDir = option("--build", path.resolve(source, "build/web"));
 const outDir = option("--out", path.join(buildDir, "app-test"));
 
-function skip(why) {
-  console.log(`SKIPPED: ${why}`);
-  process.exit(77);
-}
-for (const f of ["index.html", "sw.js", "manifest.webmanifest", "tattoo-studio.wasm", "gen/packages.json"])
-  if (!existsSync(path.join(buildDir, f))) skip(`no web build (${f} missing in ${buildDir})`);
-const chromiumPath = await findChromium();
-if (!chromiumPath) skip("chromium is not installed (apt-get install chromium)");
-let chromium;
-try {
-  ({ chromium } = await import("playwright-core"));
-} catch {
-  skip("playwright-core is not installed (npm ci in tests/web)");
-}
+const { chromium, chromiumPath } = await browserOrSkip(buildDir, ["index.html", "sw.js", "manifest.webmanifest", "tattoo-studio.wasm", "gen/packages.json"]);
 
 const failures = [];
 function check(ok, what) {

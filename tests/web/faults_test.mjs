@@ -9,12 +9,11 @@
 //
 // DIR defaults to build/web of the source tree. Exits 77 (skipped) when the web build, chromium
 // or playwright-core is missing.
-import { existsSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
 import { playDesignInPage } from "./player.js";
-import { findChromium, launchOptions, serveBuild } from "./server.mjs";
+import { browserOrSkip, launchOptions, serveBuild } from "./server.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
@@ -25,23 +24,7 @@ const option = (name, fallback) => {
 const buildDir = path.resolve(option("--build", path.resolve(here, "../../build/web")));
 const only = option("--only", "");
 
-function skip(why) {
-  console.log(`SKIPPED: ${why}`);
-  process.exit(77);
-}
-
-for (const f of ["index.html", "tattoo-studio.js", "tattoo-studio.wasm", "sw.js", "packs/title.pack"])
-  if (!existsSync(path.join(buildDir, f))) skip(`no web build (${f} missing in ${buildDir})`);
-
-const chromiumPath = await findChromium();
-if (!chromiumPath) skip("chromium is not installed (apt-get install chromium)");
-
-let chromium;
-try {
-  ({ chromium } = await import("playwright-core"));
-} catch {
-  skip("playwright-core is not installed (npm ci in tests/web)");
-}
+const { chromium, chromiumPath } = await browserOrSkip(buildDir, ["index.html", "tattoo-studio.js", "tattoo-studio.wasm", "sw.js", "packs/title.pack"]);
 
 // ---- A static server for the build folder ---------------------------------------------------
 

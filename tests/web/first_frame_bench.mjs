@@ -16,13 +16,13 @@
 //    throttled again and the page reloaded: served from the worker's cache.
 // Medians of the runs go to standard output, every run to FILE (default DIR/bench/first-frame.json).
 // Exits 77 (skipped) without the build, chromium or playwright-core.
-import { mkdirSync, existsSync, statSync, writeFileSync } from "node:fs";
+import { mkdirSync, statSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { gzipSync } from "node:zlib";
 import { readFileSync } from "node:fs";
 
-import { findChromium, launchOptions, serveBuild } from "./server.mjs";
+import { browserOrSkip, launchOptions, serveBuild } from "./server.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
@@ -40,20 +40,7 @@ const throttled = { offline: false, latency: kLatencyMs, downloadThroughput: kTh
                     uploadThroughput: kThroughput };
 const open = { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 };
 
-function skip(why) {
-  console.log(`SKIPPED: ${why}`);
-  process.exit(77);
-}
-for (const f of ["index.html", "sw.js", "tattoo-studio.js", "tattoo-studio.wasm"])
-  if (!existsSync(path.join(buildDir, f))) skip(`no web build (${f} missing in ${buildDir})`);
-const chromiumPath = await findChromium();
-if (!chromiumPath) skip("chromium is not installed");
-let chromium;
-try {
-  ({ chromium } = await import("playwright-core"));
-} catch {
-  skip("playwright-core is not installed (npm ci in tests/web)");
-}
+const { chromium, chromiumPath } = await browserOrSkip(buildDir, ["index.html", "sw.js", "tattoo-studio.js", "tattoo-studio.wasm"]);
 
 const gz = (f) => gzipSync(readFileSync(path.join(buildDir, f)), { level: 9 }).length;
 const sizes = {

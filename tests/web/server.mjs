@@ -131,3 +131,23 @@ export function launchOptions(executablePath) {
     ],
   };
 }
+
+// What every browser program needs before it can run: the web build (these files of it), Debian's
+// chromium and playwright-core. Without one it says why and exits 77, which CTest reports as
+// skipped. Resolves to { chromium (playwright's browser type), chromiumPath }.
+export async function browserOrSkip(buildDir, files) {
+  const skip = (why) => {
+    console.log(`SKIPPED: ${why}`);
+    process.exit(77);
+  };
+  for (const f of files)
+    if (!existsSync(path.join(buildDir, f))) skip(`no web build (${f} missing in ${buildDir})`);
+  const chromiumPath = await findChromium();
+  if (!chromiumPath) skip("chromium is not installed (apt-get install chromium)");
+  try {
+    const { chromium } = await import("playwright-core");
+    return { chromium, chromiumPath };
+  } catch {
+    skip("playwright-core is not installed (npm ci in tests/web)");
+  }
+}
