@@ -153,12 +153,34 @@ void Director::setRenderContext(RenderContext* ctx) {
 }
 
 void Director::drawScene() {
-  if (!render_ || !running_) return;
-  render_->beginFrame(getWinSize());
-  running_->visit(*render_, Mat4::identity(), false);
-  render_->endFrame();
-  textureCache_->atlas().closeGroup();
-  render_->uploadAhead(textureCache_->texturesWithoutGpuCopy());
+  if (!render_ || contextLost_) return;
+  if (running_) {
+    render_->beginFrame(getWinSize());
+    running_->visit(*render_, Mat4::identity(), false);
+    render_->endFrame();
+    textureCache_->atlas().closeGroup();
+    render_->uploadAhead(textureCache_->texturesWithoutGpuCopy());
+  }
+  // Ahead of a loss that may come without warning (RenderTexture).
+  RenderTexture::keepDrawnPictures(*render_);
+}
+
+void Director::contextLost() {
+  if (contextLost_) return;
+  contextLost_ = true;
+  if (render_) {
+    // Read back while the context may still answer; then nothing more goes to it.
+    RenderTexture::keepDrawnPictures(*render_);
+    render_->forgetGpuObjects();
+  }
+  RenderTexture::forgetTargets();
+}
+
+void Director::contextReady() {
+  contextLost_ = false;
+  // Textures upload again at their next draw (or ahead of it), their pixels reloaded from their
+  // files where they were let go; only the render targets have contents to put back now.
+  if (render_) RenderTexture::remakeTargets(*render_);
 }
 
 void Director::reset() {
@@ -172,6 +194,7 @@ void Director::reset() {
   paused_ = false;
   animating_ = true;
   ended_ = false;
+  contextLost_ = false;
   frames_ = 0;
   frameClock_ = 0;
 }

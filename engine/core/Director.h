@@ -102,6 +102,22 @@ class Director {
   void setRenderContext(RenderContext* ctx);
   RenderContext* getRenderContext() const { return render_; }
 
+  // ---- Losing the GL context (Android may drop it on a pause; a mobile driver at any time) ----
+  // A host's sequence on a loss: contextLost(); the old renderer and context destroyed if still
+  // there; a new context made current; setRenderContext(newRenderer); contextReady().
+
+  // The host's GL context is gone, or is about to go: every GPU object of the engine (textures,
+  // atlas pages, render targets, shaders, buffers) is forgotten without a GL call (its names
+  // belong to the dead context), keeping on the CPU side what is needed to make it again. Safe
+  // whether the old context is still current or already lost; drawing stops until contextReady.
+  void contextLost();
+  // A new context is current and its renderer installed (setRenderContext): the engine makes its
+  // GPU objects again (textures from their pictures, render targets with their contents) and
+  // frames draw as before. The game code does nothing.
+  void contextReady();
+  // Between contextLost and contextReady: frames run (actions, timers) but draw nothing.
+  bool isContextLost() const { return contextLost_; }
+
   // Observers for the automation driver's trace.
   void setSceneObserver(std::function<void(Scene*)> fn) { sceneObserver_ = std::move(fn); }
   void setOpObserver(std::function<void(DirectorOp)> fn) { opObserver_ = std::move(fn); }
@@ -127,6 +143,7 @@ class Director {
   bool ended_ = false;
   bool displayStats_ = false;
   bool waitingForScene_ = false;
+  bool contextLost_ = false;
   double animationInterval_ = 1.0 / 60;
   uint64_t frames_ = 0;
   double frameClock_ = 0;

@@ -106,6 +106,21 @@ class RenderContext {
   // The target's pixels as drawn so far: straight alpha, top row first. Nothing for a target of
   // another context or when reading fails.
   virtual std::optional<Image> readTarget(RenderTarget& /*target*/) { return std::nullopt; }
+
+  // ---- A lost GL context (Director::contextLost) ------------------------------------------
+
+  // The target's pixels exactly as the GPU holds them (premultiplied alpha, top row first), to
+  // make it again with remakeTarget once a context is lost: nothing when they cannot be read
+  // (a context already lost, a target of another context).
+  virtual std::optional<Image> keepTarget(RenderTarget& /*target*/) { return std::nullopt; }
+  // A new target holding the pixels keepTarget gave (of any context), byte for byte; null when
+  // it cannot be made.
+  virtual std::unique_ptr<RenderTarget> remakeTarget(const Image& /*kept*/) { return nullptr; }
+  // The context is gone or about to go: every GL object made so far (textures, targets, shaders,
+  // buffers) is forgotten without a GL call, since its name belongs to the dead context; what
+  // outlives it frees nothing later. The context draws nothing afterwards: the host destroys it
+  // and installs another made over the new GL context.
+  virtual void forgetGpuObjects() {}
 };
 
 }  // namespace eng

@@ -41,6 +41,21 @@ void premultiplyAlpha(std::span<uint8_t> pixels) {
   }
 }
 
+void unpremultiplyAlpha(std::span<uint8_t> pixels) {
+  for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+    const unsigned a = pixels[i + 3];
+    if (a == 255) continue;
+    if (a == 0) {
+      pixels[i] = pixels[i + 1] = pixels[i + 2] = 0;
+      continue;
+    }
+    for (size_t c = 0; c < 3; ++c) {
+      const unsigned v = (pixels[i + c] * 255u + a / 2) / a;
+      pixels[i + c] = static_cast<uint8_t>(v > 255 ? 255 : v);
+    }
+  }
+}
+
 namespace {
 
 std::optional<Image> decodeFile(const std::string& path) {
@@ -133,6 +148,11 @@ void Texture2D::setGpuName(uint32_t name, std::function<void(uint32_t)> release)
   if (gpuName_ && releaseGpu_) releaseGpu_(gpuName_);
   gpuName_ = name;
   releaseGpu_ = std::move(release);
+}
+
+void Texture2D::forgetGpuName() {
+  gpuName_ = 0;
+  releaseGpu_ = nullptr;
 }
 
 TextureCache::~TextureCache() {

@@ -66,6 +66,10 @@ class Texture2D : public Ref {
   // picture that lives in an atlas page has the page's name (0 until the page is uploaded).
   uint32_t gpuName() const { return page_ ? page_->gpuName_ : gpuName_; }
   void setGpuName(uint32_t name, std::function<void(uint32_t)> release);
+  // The GL context that held the GPU copy is lost (the renderer calls it): the name is forgotten
+  // without a GL call, and the next renderer uploads the picture again, its pixels reloaded from
+  // the file if they were let go.
+  void forgetGpuName();
 
   // ---- Sharing a GPU texture with other pictures (TextureAtlas) -------------------------------
   // The page this picture was copied into, which the renderer uploads and binds in its place;
@@ -117,5 +121,8 @@ class Texture2D : public Ref {
 
 // Straight alpha to premultiplied, in place (RGBA8).
 void premultiplyAlpha(std::span<uint8_t> pixels);
+// Premultiplied to straight alpha, in place (RGBA8): colour rounded to the nearest value, black
+// where alpha is 0.
+void unpremultiplyAlpha(std::span<uint8_t> pixels);
 
 }  // namespace eng

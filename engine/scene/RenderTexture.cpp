@@ -1,12 +1,23 @@
 #include "engine/scene/RenderTexture.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/render/PictureSaver.h"
+#include "engine/render/Texture2D.h"
 
 namespace eng {
+namespace {
+
+// Every render texture alive (game thread only), for the context's loss and the frame's copies.
+std::vector<RenderTexture*>& liveTextures() {
+  static std::vector<RenderTexture*> live;
+  return live;
+}
+
+}  // namespace
 
 RenderTexture* RenderTexture::create(int width, int height) {
   return makeAutoreleased<RenderTexture>(width, height);
@@ -15,15 +26,45 @@ RenderTexture* RenderTexture::create(int width, int height) {
 RenderTexture::RenderTexture(int width, int height)
     : width_(std::max(width, 1)), height_(std::max(height, 1)) {
   setContentSize({static_cast<float>(width_), static_cast<float>(height_)});
+  liveTextures().push_back(this);
 }
 
 RenderTexture::~RenderTexture() {
   end();
+  std::erase(liveTextures(), this);
 }
 
 RenderTarget* RenderTexture::target(RenderContext& ctx) {
-  if (!target_) target_ = ctx.createTarget(width_, height_);
+  if (!target_) target_ = kept_ ? ctx.remakeTarget(*kept_) : ctx.createTarget(width_, height_);
   return target_.get();
+}
+
+bool RenderTexture::keep(RenderContext& ctx) {
+  if (!target_) return false;
+  std::optional<Image> image = ctx.keepTarget(*target_);
+  if (!image) return false;
+  kept_ = std::move(image);
+  // Still between begin() and end(): what comes next is not in the copy.
+  drawnSinceKept_ = active_ != nullptr;
+  return true;
+}
+
+void RenderTexture::keepDrawnPictures(RenderContext& ctx) {
+  for (RenderTexture* rt : liveTextures())
+    if (rt->drawnSinceKept_ && !rt->active_) rt->keep(ctx);
+}
+
+void RenderTexture::forgetTargets() {
+  for (RenderTexture* rt : liveTextures()) {
+    // The pass went with the renderer's objects: nothing to end.
+    rt->active_ = nullptr;
+    rt->target_.reset();
+  }
+}
+
+void RenderTexture::remakeTargets(RenderContext& ctx) {
+  for (RenderTexture* rt : liveTextures())
+    if (rt->kept_ && !rt->target_) rt->target(ctx);
 }
 
 void RenderTexture::begin() {
@@ -34,7 +75,7 @@ void RenderTexture::begin() {
   if (!t) return;
   Size design = Director::shared().getWinSize();
   if (!ctx->beginTarget(*t, design)) {
-    // Made by a renderer that has gone: start again on this one (the old picture is lost).
+    // Made by a renderer that has gone: start again on this one, from the copy kept.
     ctx->endTarget();
     target_.reset();
     t = target(*ctx);
@@ -45,6 +86,7 @@ void RenderTexture::begin() {
     }
   }
   active_ = ctx;
+  drawnSinceKept_ = true;
 }
 
 void RenderTexture::beginWithClear(Color4F color) {
@@ -74,13 +116,22 @@ void RenderTexture::end() {
 void RenderTexture::clear(Color4F color) {
   RenderContext* ctx = active_ ? active_ : Director::shared().getRenderContext();
   if (!ctx) return;
-  if (RenderTarget* t = target(*ctx)) ctx->clearTarget(*t, color);
+  if (RenderTarget* t = target(*ctx)) {
+    ctx->clearTarget(*t, color);
+    drawnSinceKept_ = true;
+  }
 }
 
 std::optional<Image> RenderTexture::readPixels() {
   RenderContext* ctx = active_ ? active_ : Director::shared().getRenderContext();
-  if (!ctx || !target_) return std::nullopt;
-  return ctx->readTarget(*target_);
+  if (!ctx) return std::nullopt;
+  // Read from the GPU whenever it answers (the copy then costs no second read at the frame's
+  // end); a context that keeps no copies still reads.
+  if (target_ && !keep(*ctx)) return ctx->readTarget(*target_);
+  if (!kept_) return std::nullopt;
+  Image image = *kept_;
+  unpremultiplyAlpha(image.pixels);
+  return image;
 }
 
 bool RenderTexture::saveToFile(const std::string& fileName, SaveCallback done) {
@@ -90,11 +141,12 @@ bool RenderTexture::saveToFile(const std::string& fileName, SaveCallback done) {
   // Without pixels the save still goes through the saver, which fails it: the call-back comes
   // later on the game thread, as for a save that failed while writing.
   const bool started = image && !image->empty();
-  PictureSaver::save({PictureFile{fullPath, started ? std::make_shared<const Image>(std::move(*image)) : nullptr}},
-                     [self = RefPtr<RenderTexture>(this), fullPath,
-                      done = std::move(done)](const std::vector<bool>& written) {
-                       if (done) done(self.get(), fullPath, written.front());
-                     });
+  PictureSaver::save(
+      {PictureFile{fullPath, started ? std::make_shared<const Image>(std::move(*image)) : nullptr}},
+      [self = RefPtr<RenderTexture>(this), fullPath,
+       done = std::move(done)](const std::vector<bool>& written) {
+        if (done) done(self.get(), fullPath, written.front());
+      });
   return started;
 }
 

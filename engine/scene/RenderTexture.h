@@ -7,6 +7,14 @@
 //
 // Without a renderer (tests, a host without GL) begin, draw and end do nothing, and a save
 // reports failure through its call-back; nothing ever crashes for want of GL.
+//
+// A lost GL context takes the picture's GPU side with it, and a context lost without warning (a
+// browser's) leaves nothing to read back. So each render texture keeps a copy of its pixels in
+// memory (width x height x 4 bytes, premultiplied as the GPU holds them), taken at the end of
+// each frame in which it was drawn into or cleared, and only then (the director calls
+// keepDrawnPictures), or when it is read (readPixels, a save: that read-back is the copy). A
+// context that still answers when it is lost gives what was drawn since as well. On a new
+// context the picture is made again from that copy, byte for byte.
 #pragma once
 
 #include <functional>
@@ -60,17 +68,35 @@ class RenderTexture : public Node {
   // for the next tick), those of PictureSaver included. For shutdown, tests and benchmarks.
   static void waitForPendingSaves();
 
+  // ---- A lost GL context (Director::contextLost / contextReady call these) -----------------
+  // Keeps a copy of every render texture drawn into since its last copy (a GPU read-back each):
+  // after each frame, and when the context is lost, where it may fail (a dead context) and the
+  // last copy stays.
+  static void keepDrawnPictures(RenderContext& ctx);
+  // Lets go of every render texture's GPU side without a GL call (after the renderer forgot its
+  // objects); begin/end pairs left open are closed.
+  static void forgetTargets();
+  // Makes the GPU side again on the new context from the copies kept.
+  static void remakeTargets(RenderContext& ctx);
+
  protected:
   ENG_FACTORY_ACCESS;
   RenderTexture(int width, int height);
   ~RenderTexture() override;
 
  private:
+  // The target, made (from the copy kept, if any) when there is none.
   RenderTarget* target(RenderContext& ctx);
+  // Reads the target into kept_; false (kept_ as it was) when it cannot be read.
+  bool keep(RenderContext& ctx);
 
   int width_, height_;
   std::unique_ptr<RenderTarget> target_;
   RenderContext* active_ = nullptr;  // the context between begin() and end()
+  // The pixels as last read from the GPU (premultiplied, top row first), and whether drawing
+  // (or a clear) may have changed the target since.
+  std::optional<Image> kept_;
+  bool drawnSinceKept_ = false;
 };
 
 }  // namespace eng

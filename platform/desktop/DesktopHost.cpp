@@ -4,8 +4,11 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <GLES2/gl2.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -156,9 +159,15 @@ std::string DesktopHost::startRenderer() {
     windowProblem_ = why;
     return why;
   }
+  return startWindowRenderer();
+}
+
+std::string DesktopHost::startWindowRenderer() {
+  std::string why;
   SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(gl_));
   SDL_GL_SetSwapInterval(1);  // vsync where the display has it; pace() covers the rest
 
+  const eng::GLContextAttributes wanted = eng::GLView::contextAttributes();
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window_, &w, &h);
   eng::GlesRenderer::Config config;
@@ -177,6 +186,37 @@ std::string DesktopHost::startRenderer() {
   return {};
 }
 
+std::string DesktopHost::loseContext() {
+  if (!context_) return "there is no window";
+  eng::Director& director = eng::Director::shared();
+  director.contextLost();
+  // The renderer forgot its GL objects: destroying it makes no GL call, live context or dead.
+  director.setRenderContext(nullptr);
+  context_.reset();
+  renderer_.reset();
+  SDL_GL_MakeCurrent(window_, nullptr);
+  SDL_GL_DeleteContext(static_cast<SDL_GLContext>(gl_));
+  // The window keeps the surface it was made with; only its context is made again.
+  gl_ = SDL_GL_CreateContext(window_);
+  std::string problem;
+  if (!gl_)
+    problem = std::string("no GLES 2 context: ") + SDL_GetError();
+  else
+    problem = startWindowRenderer();
+  // Without a context the game goes on undrawn, as on a machine without GL; shots then fail.
+  director.contextReady();
+  return problem;
+}
+
+bool DesktopHost::contextWasLost() {
+  // A context that the driver reset: GL says so (robust contexts), or the failed swap did (SDL
+  // reports eglSwapBuffers' EGL_CONTEXT_LOST in its error text).
+  constexpr GLenum kGlContextLost = 0x0507;  // GL_CONTEXT_LOST (GLES 3.2, KHR_robustness)
+  if (glGetError() == kGlContextLost) return true;
+  const char* sdlError = SDL_GetError();
+  return sdlError && std::strstr(sdlError, "EGL_CONTEXT_LOST") != nullptr;
+}
+
 // ---- Frames ------------------------------------------------------------------------------------
 
 bool DesktopHost::frame() {
@@ -193,7 +233,17 @@ bool DesktopHost::frame() {
   ads_.update(driver_->virtualTime());
   driver_->stepFrame(dt);
   ads_.update(driver_->virtualTime());
-  if (context_->takeFramesDrawn() > 0) SDL_GL_SwapWindow(window_);
+  if (context_ && context_->takeFramesDrawn() > 0) {
+    SDL_ClearError();
+    SDL_GL_SwapWindow(window_);
+    if (contextWasLost()) contextResetPending_ = true;
+  }
+  if (contextResetPending_) {
+    contextResetPending_ = false;
+    if (std::string problem = loseContext(); !problem.empty())
+      std::cerr << "tattoo-studio: the GL context was lost and cannot be made again (" << problem
+                << ")\n";
+  }
   const double work = seconds(Clock::now() - start);
   pace(start);
   if (frameObserver) frameObserver({interval, work});
@@ -294,6 +344,11 @@ void DesktopHost::handleEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
       close();
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      // The device under the GL context was reset (a driver update, a GPU hang): nothing of the
+      // old context can be trusted; it is made again after this frame.
+      contextResetPending_ = true;
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:

@@ -75,6 +75,10 @@ class DesktopHost final : public headless::DriverHost {
   std::string startRenderer() override;
   void advance(double seconds, long long frames) override;
   std::string shot(const std::string& path) override;
+  // Deletes the window's GL context and makes a new one, as a driver reset does, telling the
+  // engine on either side. A context the driver lost by itself (a failed swap reporting
+  // EGL_CONTEXT_LOST, SDL's render device reset) takes the same path after the frame.
+  std::string loseContext() override;
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -85,6 +89,9 @@ class DesktopHost final : public headless::DriverHost {
   void enterForeground();
   void close();
   void pace(Clock::time_point frameStart);
+  // The renderer and the window's render context over the current GL context (gl_).
+  std::string startWindowRenderer();
+  static bool contextWasLost();
 
   headless::Options options_;
   DemoAds ads_;
@@ -99,7 +106,8 @@ class DesktopHost final : public headless::DriverHost {
   bool closed_ = false;
   bool background_ = false;
   bool minimised_ = false;
-  int swallowedFinger_ = -1;  // a touch that closed an ad card: the game never hears it
+  bool contextResetPending_ = false;  // lost: made again after the frame
+  int swallowedFinger_ = -1;          // a touch that closed an ad card: the game never hears it
   Clock::time_point lastFrame_{};
   Clock::time_point nextFrame_{};
 };

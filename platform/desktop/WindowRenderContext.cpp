@@ -81,6 +81,18 @@ std::optional<eng::Image> WindowRenderContext::readTarget(eng::RenderTarget& tar
   return image;
 }
 
+std::optional<eng::Image> WindowRenderContext::keepTarget(eng::RenderTarget& target) {
+  auto image = renderer_.keepTarget(target);
+  fitViewport();
+  return image;
+}
+
+std::unique_ptr<eng::RenderTarget> WindowRenderContext::remakeTarget(const eng::Image& kept) {
+  auto target = renderer_.remakeTarget(kept);
+  fitViewport();
+  return target;
+}
+
 std::optional<eng::Image> WindowRenderContext::readWindow() {
   eng::Image image;
   image.width = width_;

@@ -50,6 +50,9 @@ class WindowRenderContext final : public eng::RenderContext {
   void endTarget() override;
   void clearTarget(eng::RenderTarget& target, eng::Color4F color) override;
   std::optional<eng::Image> readTarget(eng::RenderTarget& target) override;
+  std::optional<eng::Image> keepTarget(eng::RenderTarget& target) override;
+  std::unique_ptr<eng::RenderTarget> remakeTarget(const eng::Image& kept) override;
+  void forgetGpuObjects() override { renderer_.forgetGpuObjects(); }
 
   // The window's pixels as drawn so far (before the swap): drawable size, top row first, opaque.
   std::optional<eng::Image> readWindow();

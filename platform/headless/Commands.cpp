@@ -45,6 +45,7 @@ constexpr CommandShape kCommands[] = {
     {"stop-music", CommandKind::StopMusic, CommandShape::None},
     {"shot", CommandKind::Shot, CommandShape::Path},
     {"dump", CommandKind::Dump, CommandShape::OptionalPath},
+    {"lose-context", CommandKind::LoseContext, CommandShape::None},
     {"quit", CommandKind::Quit, CommandShape::None},
 };
 

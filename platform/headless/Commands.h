@@ -20,8 +20,9 @@ enum class CommandKind {
   Foreground,
   Banner,  // height
   StopMusic,
-  Shot,  // path
-  Dump,  // path, "-" or empty for the answer line
+  Shot,         // path
+  Dump,         // path, "-" or empty for the answer line
+  LoseContext,  // the GL context destroyed and made again between two frames
   Quit,
 };
 

@@ -285,6 +285,26 @@ void stopRenderer(HeadlessRenderer& m) {
   m.gl.reset();
 }
 
+// What a device does when it drops the GL context (Android's new surface after a pause): the
+// engine lets go of every GPU object, the renderer and the EGL context are destroyed, and new
+// ones are made and handed to the engine, which makes its objects again. An error message, or
+// empty when the new context draws.
+std::string loseContext(HeadlessRenderer& m, int width, int height, bool windowDrawing) {
+  if (!m.renderer) return "losing the context needs a renderer (" + m.unavailable + ")";
+  eng::Director& director = eng::Director::shared();
+  director.contextLost();
+  stopRenderer(m);
+  startRenderer(m, width, height);
+  if (!m.renderer) {
+    // The game goes on without drawing, as on a machine without GL.
+    director.contextReady();
+    return m.unavailable;
+  }
+  m.renderer->setWindowDrawing(windowDrawing);
+  director.contextReady();
+  return {};
+}
+
 // Writes what the window shows as a PNG; an error message, or empty when it worked.
 std::string writeShot(HeadlessRenderer& m, const std::string& path) {
   if (!m.renderer) return "screenshots need a renderer (" + m.unavailable + ")";
@@ -592,6 +612,12 @@ std::string Driver::execute(const Command& c, int lineNumber) {
       f.close();
       if (!f) return error("cannot write '" + c.path + "'");
       return "ok";
+    }
+    case CommandKind::LoseContext: {
+      std::string problem = host_ ? host_->loseContext()
+                                  : loseContext(impl_->render, options_.width, options_.height,
+                                                options_.drawEveryFrame);
+      return problem.empty() ? "ok" : error(problem);
     }
     case CommandKind::Quit:
       quit_ = true;

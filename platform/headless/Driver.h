@@ -40,6 +40,9 @@ class DriverHost {
   virtual void advance(double seconds, long long frames) = 0;
   // `shot PATH`: empty when the picture was written, else the problem.
   virtual std::string shot(const std::string& path) = 0;
+  // `lose-context`: the GL context destroyed and made again, the engine told on either side
+  // (Director::contextLost / contextReady). Empty when a new context draws, else the problem.
+  virtual std::string loseContext() = 0;
 };
 
 class Driver {

@@ -81,21 +81,6 @@ void flipRows(std::vector<uint8_t>& pixels, int width, int height) {
   }
 }
 
-void unpremultiply(std::vector<uint8_t>& pixels) {
-  for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
-    unsigned a = pixels[i + 3];
-    if (a == 255) continue;
-    if (a == 0) {
-      pixels[i] = pixels[i + 1] = pixels[i + 2] = 0;
-      continue;
-    }
-    for (size_t c = 0; c < 3; ++c) {
-      unsigned v = (pixels[i + c] * 255u + a / 2) / a;
-      pixels[i + c] = static_cast<uint8_t>(v > 255 ? 255 : v);
-    }
-  }
-}
-
 std::optional<Image> readPixels(GLuint fbo, int width, int height) {
   Image image;
   image.width = width;
@@ -134,8 +119,10 @@ class GlesTarget final : public RenderTarget {
   }
   int width() const override { return width_; }
   int height() const override { return height_; }
-  bool ownedBy(const std::shared_ptr<Registry>& r) const { return owner_.lock() == r; }
+  // False for every target once the renderer forgot its GL objects (a lost context).
+  bool ownedBy(const std::shared_ptr<Registry>& r) const { return r && owner_.lock() == r; }
   GLuint fbo() const { return fbo_; }
+  GLuint texture() const { return texture_; }
 
  private:
   std::weak_ptr<Registry> owner_;
@@ -337,7 +324,9 @@ bool GlesRenderer::init(std::string* error) {
 
 GlesRenderer::~GlesRenderer() {
   Gpu& g = *gpu_;
-  for (auto& [texture, name] : g.registry->textures) glDeleteTextures(1, &name);
+  // After forgetGpuObjects every name below is 0 and the registry gone: no GL call is made.
+  if (g.registry)
+    for (auto& [texture, name] : g.registry->textures) glDeleteTextures(1, &name);
   if (g.partialName) glDeleteTextures(1, &g.partialName);
   g.registry.reset();  // textures and targets still alive now free nothing
   if (g.windowFbo) glDeleteFramebuffers(1, &g.windowFbo);
@@ -347,6 +336,24 @@ GlesRenderer::~GlesRenderer() {
   if (g.vertexBuffer) glDeleteBuffers(1, &g.vertexBuffer);
   if (g.indexBuffer) glDeleteBuffers(1, &g.indexBuffer);
   if (g.program) glDeleteProgram(g.program);
+}
+
+void GlesRenderer::forgetGpuObjects() {
+  Gpu& g = *gpu_;
+  if (lost_) return;
+  lost_ = true;
+  // Each picture uploads again to the next renderer; its release hook would free a dead name.
+  for (auto& [texture, name] : g.registry->textures)
+    const_cast<Texture2D*>(texture)->forgetGpuName();
+  g.registry.reset();  // targets still alive now free nothing and draw nowhere
+  g.partial = nullptr;
+  g.partialName = 0;
+  g.passes.clear();
+  g.vertices.clear();
+  g.indices.clear();
+  g.program = g.vertexBuffer = g.indexBuffer = g.whiteTexture = 0;
+  g.windowFbo = g.windowColor = g.windowDepth = g.windowStencil = 0;
+  g.batchTexture = g.boundTexture = 0;
 }
 
 namespace {
@@ -471,6 +478,7 @@ void GlesRenderer::uploadRows(const Texture2D* texture, int from, int to) {
 
 uint32_t GlesRenderer::textureFor(const Texture2D* picture) {
   Gpu& g = *gpu_;
+  if (lost_) return 0;
   if (!picture) return g.whiteTexture;
   // Needed before its atlas group closed: it cannot wait for a page.
   if (picture->awaitsAtlas()) const_cast<Texture2D*>(picture)->leaveAtlas();
@@ -522,7 +530,7 @@ void GlesRenderer::adopt(const Texture2D* texture, uint32_t name) {
 
 void GlesRenderer::uploadAhead(std::span<Texture2D* const> textures) {
   Gpu& g = *gpu_;
-  if (!windowDrawing_ || !g.passes.empty()) return;
+  if (lost_ || !windowDrawing_ || !g.passes.empty()) return;
   if (g.partial && g.partial->referenceCount() == 1) {
     // Everyone else let it go (the cache was emptied): nobody will draw it.
     glDeleteTextures(1, &g.partialName);
@@ -601,7 +609,7 @@ size_t streamInto(GLenum target, GLuint buffer, size_t& capacity, size_t& at, co
 
 void GlesRenderer::flush() {
   Gpu& g = *gpu_;
-  if (g.indices.empty()) return;
+  if (g.indices.empty() || lost_) return;
   const size_t vertexBytes = g.vertices.size() * sizeof(Vertex);
   const size_t indexBytes = g.indices.size() * sizeof(uint16_t);
   const size_t vertexAt = streamInto(GL_ARRAY_BUFFER, g.vertexBuffer, g.vertexBytes, g.vertexAt,
@@ -633,6 +641,7 @@ void GlesRenderer::flush() {
 
 void GlesRenderer::applyPass() {
   Gpu& g = *gpu_;
+  if (lost_) return;
   GLuint fbo = config_.offscreenWindow ? g.windowFbo : 0;
   int w = config_.frameWidth, h = config_.frameHeight;
   if (!g.passes.empty()) {
@@ -648,6 +657,7 @@ void GlesRenderer::applyPass() {
 
 void GlesRenderer::beginFrame(Size designSize) {
   Gpu& g = *gpu_;
+  if (lost_) return;  // no pass: every draw of the frame is dropped
   flush();
   g.passes.clear();
   Pass window;
@@ -668,6 +678,7 @@ void GlesRenderer::beginFrame(Size designSize) {
 }
 
 void GlesRenderer::endFrame() {
+  if (lost_) return;
   flush();
   // Where no swap follows, start the GPU on the frame as a swap would.
   if (config_.offscreenWindow && windowDrawing_) glFlush();
@@ -753,7 +764,7 @@ void GlesRenderer::drawTriangles(const Texture2D* texture, BlendFunc blend, cons
 
 std::unique_ptr<RenderTarget> GlesRenderer::createTarget(int width, int height) {
   Gpu& g = *gpu_;
-  if (width <= 0 || height <= 0 || width > g.maxTextureSize || height > g.maxTextureSize)
+  if (lost_ || width <= 0 || height <= 0 || width > g.maxTextureSize || height > g.maxTextureSize)
     return nullptr;
   flush();
   GLuint texture = 0, fbo = 0;
@@ -821,18 +832,40 @@ void GlesRenderer::clearTarget(RenderTarget& target, Color4F c) {
 }
 
 std::optional<Image> GlesRenderer::readTarget(RenderTarget& target) {
+  auto image = keepTarget(target);
+  if (image) unpremultiplyAlpha(image->pixels);
+  return image;
+}
+
+std::optional<Image> GlesRenderer::keepTarget(RenderTarget& target) {
   Gpu& g = *gpu_;
   auto* t = dynamic_cast<GlesTarget*>(&target);
   if (!t || !t->ownedBy(g.registry)) return std::nullopt;
   flush();
   auto image = readPixels(t->fbo(), t->width(), t->height());
   applyPass();
-  if (image) unpremultiply(image->pixels);
   return image;
+}
+
+std::unique_ptr<RenderTarget> GlesRenderer::remakeTarget(const Image& kept) {
+  if (kept.empty() ||
+      kept.pixels.size() != static_cast<size_t>(kept.width) * static_cast<size_t>(kept.height) * 4)
+    return nullptr;
+  std::unique_ptr<RenderTarget> target = createTarget(kept.width, kept.height);
+  if (!target) return nullptr;
+  // Bytes as read, so premultiplied already; GL's rows run bottom to top.
+  std::vector<uint8_t> rows = kept.pixels;
+  flipRows(rows, kept.width, kept.height);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GlesTarget&>(*target).texture());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kept.width, kept.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                  rows.data());
+  glBindTexture(GL_TEXTURE_2D, gpu_->boundTexture);
+  return target;
 }
 
 std::optional<Image> GlesRenderer::readFrame() {
   Gpu& g = *gpu_;
+  if (lost_) return std::nullopt;
   flush();
   auto image = readPixels(config_.offscreenWindow ? g.windowFbo : 0, config_.frameWidth,
                           config_.frameHeight);

@@ -22,6 +22,8 @@
 // Threading and lifetime: create, use and destroy it on one thread, with its GL context current.
 // Textures it uploaded keep their GPU name until they are destroyed or the renderer goes; a
 // texture that outlives the renderer frees nothing later, and another renderer uploads it again.
+// When the GL context is lost, forgetGpuObjects drops every name without a GL call (the context
+// may be dead already); the renderer is then destroyed and a new one made over the new context.
 #pragma once
 
 #include <memory>
@@ -80,6 +82,12 @@ class GlesRenderer final : public RenderContext {
   void endTarget() override;
   void clearTarget(RenderTarget& target, Color4F color) override;
   std::optional<Image> readTarget(RenderTarget& target) override;
+  std::optional<Image> keepTarget(RenderTarget& target) override;
+  std::unique_ptr<RenderTarget> remakeTarget(const Image& kept) override;
+  // After it the renderer makes no GL call at all, its destructor included: it draws nothing,
+  // reads nothing (readFrame gives nothing) and makes no target.
+  void forgetGpuObjects() override;
+  bool hasForgottenGpuObjects() const { return lost_; }
 
   // What the window shows after the last frame: frame-size RGBA8, top row first, opaque.
   std::optional<Image> readFrame();
@@ -128,6 +136,7 @@ class GlesRenderer final : public RenderContext {
   size_t drawCallsLastFrame_ = 0;
   size_t uploadsThisFrame_ = 0, uploadsLastFrame_ = 0;
   bool windowDrawing_ = true;
+  bool lost_ = false;  // forgetGpuObjects was called
 };
 
 }  // namespace eng
