@@ -2,9 +2,9 @@
 // already is a complete host: the in-process Java stand-in with the ad facade, the host entry,
 // the launch, the frame clock and the command language. This file adds what a page has: the
 // canvas's WebGL context with the GLES 2 renderer drawing into it, Web Audio, pointer and key
-// input, the page's visibility, the writable folder in the browser's persistent storage, the
-// host services of a page (no more-apps page; a photo taken out of the gallery is a download),
-// and screens that wait for their asset packages (Loading, below).
+// input, the page's visibility, a lost WebGL context, the writable folder in the browser's
+// persistent storage, the host services of a page (no more-apps page; a photo taken out of the
+// gallery is a download), and screens that wait for their asset packages (Loading, below).
 //
 // The clock: each animation frame of the browser runs as many of the game's fixed frames (1/60 s)
 // as real time has passed, so the game runs at the same pace on a 60 Hz or a 120 Hz screen and the
@@ -89,6 +89,9 @@ struct Host {
   eng::Scene* builtEarly = nullptr;
   eng::Scene* sceneShown = nullptr;  // the running scene the page was last told of
   bool background = false;           // the page is hidden: the game's frames have stopped
+  // The canvas's WebGL context is lost: no renderer, no frame, no input until it is back.
+  bool contextLost = false;
+  bool canvasBlank = false;  // the context came back empty: the next tick draws, frame or not
   int commandLine = 0;
   std::string answer;  // the last command's answer, alive until the next command
 };
@@ -178,15 +181,20 @@ void runFramesShowingLast(long long count) {
   gHost->driver->runFrames(1);
 }
 
+void drawLastFrame() {
+  gHost->renderer->setWindowDrawing(true);
+  eng::Director::shared().drawScene();
+  gHost->canvasBlank = false;
+}
+
 void tick() {
   Host& h = *gHost;
   double now = emscripten_get_now();
   double elapsed = h.lastTickMs < 0 ? 0 : (now - h.lastTickMs) / 1000.0;
   h.lastTickMs = now;
   if (h.commandsHoldClock) {
-    if (h.frameToShow) {
-      h.renderer->setWindowDrawing(true);
-      eng::Director::shared().drawScene();
+    if (h.frameToShow || h.canvasBlank) {
+      drawLastFrame();
       h.frameToShow = false;
     }
     return;
@@ -202,6 +210,10 @@ void tick() {
   } else {
     h.owedSeconds -= static_cast<double>(frames) * interval;
   }
+  if (frames > 0)
+    h.canvasBlank = false;
+  else if (h.canvasBlank)
+    drawLastFrame();
   runFramesShowingLast(frames);
   if (frames > 0) announceFirstFrame();
   afterFrames();
@@ -220,6 +232,11 @@ bool makeCanvasContext(const eng::GLContextAttributes& a, std::string& why) {
   attrs.minorVersion = 0;
   gHost->gl = emscripten_webgl_create_context("#canvas", &attrs);
   if (gHost->gl <= 0) return false;
+  // A lost context has no attributes to check (Emscripten's call would throw on them).
+  if (emscripten_is_webgl_context_lost(gHost->gl)) {
+    why = "the WebGL context is lost";
+    return false;
+  }
   // The page made the context already, while the program downloaded (tattoo-studio-pre.js,
   // tsCanvasAttributes), and a canvas asked again answers with the one it has, whatever is
   // asked: one without what the game needs is a page out of step with this code.
@@ -231,6 +248,21 @@ bool makeCanvasContext(const eng::GLContextAttributes& a, std::string& why) {
     return false;
   }
   return emscripten_webgl_make_context_current(gHost->gl) == EMSCRIPTEN_RESULT_SUCCESS;
+}
+
+// The canvas's context, current, and the renderer over it: at start, and again once a lost
+// context is back. Null, with the reason in `why`, when either cannot be had.
+std::unique_ptr<eng::GlesRenderer> makeRenderer(std::string& why) {
+  if (!makeCanvasContext(eng::GLView::contextAttributes(), why)) {
+    if (why.empty()) why = "no WebGL 1 context";
+    return nullptr;
+  }
+  eng::GlesRenderer::Config config;
+  config.frameWidth = kFrameWidth;
+  config.frameHeight = kFrameHeight;
+  config.offscreenWindow = false;
+  config.attributes = eng::GLView::contextAttributes();
+  return eng::GlesRenderer::create(config, &why);
 }
 
 // Puts `backend` in place of the engine's current one, carrying over the music the game started
@@ -289,22 +321,22 @@ EMSCRIPTEN_KEEPALIVE void ts_web_start() {
   });
 
   std::string why;
-  if (makeCanvasContext(eng::GLView::contextAttributes(), why)) {
-    eng::GlesRenderer::Config config;
-    config.frameWidth = kFrameWidth;
-    config.frameHeight = kFrameHeight;
-    config.offscreenWindow = false;
-    config.attributes = eng::GLView::contextAttributes();
-    gHost->renderer = eng::GlesRenderer::create(config, &why);
-  } else if (why.empty()) {
-    why = "no WebGL 1 context";
-  }
-  if (!gHost->renderer) {
+  gHost->renderer = makeRenderer(why);
+  if (!gHost->renderer && gHost->gl > 0 && emscripten_is_webgl_context_lost(gHost->gl)) {
+    // Lost while the page loaded: the loading bar stays until the browser gives it back, and
+    // the first frame follows (ts_web_context_restored).
+    emscripten_webgl_destroy_context(gHost->gl);
+    gHost->gl = 0;
+    gHost->contextLost = true;
+    eng::Director::shared().contextLost();
+    EM_ASM({ Module.tsContextLostSaid(); });
+  } else if (!gHost->renderer) {
     // The page shows the grown-up a message in words (#nogl) in place of the game.
     EM_ASM({ Module.tsCannotDraw(UTF8ToString($0)); }, why.c_str());
     return;
+  } else {
+    eng::Director::shared().setRenderContext(gHost->renderer.get());
   }
-  eng::Director::shared().setRenderContext(gHost->renderer.get());
   eng::Director::shared().setSceneReadiness(sceneReady);
   // The page's own animation-frame loop calls ts_web_tick: Emscripten's main loop would bring
   // its whole browser library (15 KB of script) into the download for this one call.
@@ -334,6 +366,9 @@ EMSCRIPTEN_KEEPALIVE void ts_web_audio_unavailable() {
 
 // One driver command; the answer stays valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* ts_web_command(const char* line) {
+  // No frame runs without a context: one that drew into a picture would lose what it drew.
+  if (gHost && gHost->contextLost)
+    return "error: the canvas has lost its WebGL context; the game goes on once it is back";
   if (!gHost || !gHost->renderer) return "error: the game has not started";
   Host& h = *gHost;
   h.commandsHoldClock = true;
@@ -386,8 +421,9 @@ EMSCRIPTEN_KEEPALIVE void ts_web_back_key(int pressed) {
 // not drawn, lets a save that is under way finish, then the whole writable folder goes to
 // IndexedDB while the page can still write.
 EMSCRIPTEN_KEEPALIVE void ts_web_leaving() {
-  if (!gHost || !gHost->renderer) return;
-  if (!gHost->background) {
+  if (!gHost || (!gHost->renderer && !gHost->contextLost)) return;
+  // Without a context the frame does not run: a save under way completes once it is back.
+  if (!gHost->background && gHost->renderer) {
     gHost->renderer->setWindowDrawing(false);
     gHost->driver->runFrames(1);
     gHost->renderer->setWindowDrawing(true);
@@ -409,6 +445,49 @@ EMSCRIPTEN_KEEPALIVE void ts_web_visibility(int visible) {
   }
   web::WebAudioBackend::setPageVisible(visible != 0);
   if (gHost) gHost->lastTickMs = -1;
+}
+
+// The canvas's WebGL context is lost (the page's webglcontextlost). The game stops where it is,
+// as a paused film does: no frame runs, so nothing happens that the child cannot see, and taps
+// reach nothing (the page has lifted the finger that was down). The music plays on: the page is
+// still in front of the child, and the browser gives the context back within moments, mostly.
+// The engine forgets its GPU objects, keeping their pictures; the renderer and the context
+// handle go now, while GL calls on the lost context are no-ops.
+EMSCRIPTEN_KEEPALIVE void ts_web_context_lost() {
+  if (!gHost || !gHost->renderer) return;
+  Host& h = *gHost;
+  eng::Director& director = eng::Director::shared();
+  director.contextLost();
+  director.setRenderContext(nullptr);
+  h.renderer.reset();
+  emscripten_webgl_destroy_context(h.gl);
+  h.gl = 0;
+  h.contextLost = true;
+}
+
+// The browser gave the context back (webglcontextrestored): a context handle and a renderer over
+// it, as at start, and the engine makes its textures and pictures again. The game goes on from
+// the frame it stopped at, which is drawn first; the time the context was away is not run. When
+// no renderer can be made the page says why, and the game waits on for a later restore.
+EMSCRIPTEN_KEEPALIVE void ts_web_context_restored() {
+  if (!gHost || !gHost->contextLost) return;
+  Host& h = *gHost;
+  std::string why;
+  h.renderer = makeRenderer(why);
+  if (!h.renderer) {
+    if (h.gl > 0) emscripten_webgl_destroy_context(h.gl);
+    h.gl = 0;
+    EM_ASM({ Module.tsSay("drawing: the game cannot draw again (" + UTF8ToString($0) + ")"); },
+           why.c_str());
+    return;
+  }
+  eng::Director& director = eng::Director::shared();
+  director.setRenderContext(h.renderer.get());
+  director.contextReady();
+  h.contextLost = false;
+  h.canvasBlank = true;
+  h.lastTickMs = -1;
+  h.owedSeconds = 0;
 }
 
 }  // extern "C"

@@ -362,6 +362,7 @@ Module.tsMountStorage = function (folder) {
     // A game that cannot be drawn takes no input: a tap would only wake its sound.
     if (window.tattooStudio.failure) return;
     tsAttachInput();
+    tsWatchContext();
     // The page going away (a reload, a link, the tab closed): a hidden page has done this at
     // visibilitychange already; one that goes while shown (some browsers) does it here.
     window.addEventListener("pagehide", function () { Module._ts_web_leaving(); });
@@ -393,11 +394,21 @@ Module.tsDownload = function (path, name) {
 function tsAttachInput() {
   var canvas = Module.canvas;
   var finger = null;  // the pointer that is down; others are ignored, as the game wants one
+  var last = [0, 0];  // where it was last, in canvas pixels
   function at(e) {
     var r = canvas.getBoundingClientRect();
-    return [(e.clientX - r.left) * canvas.width / r.width,
+    last = [(e.clientX - r.left) * canvas.width / r.width,
             (e.clientY - r.top) * canvas.height / r.height];
+    return last;
   }
+  // The finger that is down is cancelled where it was: from now on the game hears nothing of it,
+  // not even its end (a lost WebGL context).
+  Module.tsLiftFinger = function () {
+    if (finger === null) return;
+    var id = finger;
+    finger = null;
+    Module._ts_web_pointer(3, id, last[0], last[1]);
+  };
   canvas.addEventListener("pointerdown", function (e) {
     Module.tsAudio.unlock();
     if (finger !== null || (e.pointerType === "mouse" && e.button !== 0)) return;
@@ -439,6 +450,50 @@ function tsAttachInput() {
   });
   document.addEventListener("visibilitychange", function () {
     Module._ts_web_visibility(document.visibilityState === "visible" ? 1 : 0);
+  });
+}
+
+// ---- A lost WebGL context --------------------------------------------------------------------
+//
+// The browser may take the canvas's context away (the GPU reset, a phone short of memory, other
+// pages holding too many contexts) and give it back later. At the loss the default is prevented
+// (or the browser never gives it back), the finger that was down is lifted and the host stops
+// the game where it is (WebHost.cpp: ts_web_context_lost); at the restore it makes its renderer
+// again and the game goes on (ts_web_context_restored).
+function tsWatchContext() {
+  var canvas = Module.canvas;
+  canvas.addEventListener("webglcontextlost", function (e) {
+    e.preventDefault();
+    Module.tsContextLostSaid();
+    Module.tsLiftFinger();
+    Module._ts_web_context_lost();
+    tsForgetGlObjects();
+  });
+  canvas.addEventListener("webglcontextrestored", function () {
+    tsLostSaid = false;
+    Module._ts_web_context_restored();
+  });
+}
+
+// Said once a loss, whether the page or the host (a context lost while the page loaded) sees it.
+var tsLostSaid = false;
+Module.tsContextLostSaid = function () {
+  if (tsLostSaid) return;
+  tsLostSaid = true;
+  Module.tsSay("drawing: the browser took the game's WebGL context away; the game waits where " +
+               "it is until it is back");
+};
+
+// Emscripten's GL layer (3.1.6) keeps every GL object in its tables by name and keeps them when
+// the context is lost: once the host has let go of its renderer, the lost context's objects are
+// dropped, so that no name the engine forgot keeps its object alive, and a stray call with one
+// reaches nothing instead of warning of an object from another context. The new context's names
+// never reuse the old ones (the layer counts names up).
+function tsForgetGlObjects() {
+  if (typeof GL !== "object") return;
+  ["buffers", "programs", "framebuffers", "renderbuffers", "textures", "shaders", "vaos",
+   "queries"].forEach(function (table) {
+    if (Array.isArray(GL[table])) GL[table].fill(null);
   });
 }
 

@@ -3,7 +3,9 @@
 // events on the canvas, checks the activity choice through the automation function and a
 // screenshot, plays one design to the saved picture, takes the photo the Done kept out of the
 // gallery past the parental gate as a download, reloads and finds the picture kept in IndexedDB.
-// Any console error or page error fails the run.
+// On the title and on the saved picture the canvas's WebGL context is lost and given back: the
+// canvas shows the same frame again, with no WebGL warning. Any console error or page error
+// fails the run.
 //
 //   node browser_test.mjs [--build DIR] [--out DIR]
 //
@@ -44,6 +46,7 @@ function check(ok, what) {
 mkdirSync(outDir, { recursive: true });
 const browser = await chromium.launch(launchOptions(chromiumPath));
 const consoleErrors = [];
+const consoleWarnings = [];
 let timings = {};
 try {
   // A wider window than 4:3: the canvas must keep its shape, centred.
@@ -60,6 +63,7 @@ try {
   });
   page.on("console", (m) => {
     if (m.type() === "error") consoleErrors.push(m.text());
+    if (m.type() === "warning") consoleWarnings.push(m.text());
   });
   page.on("pageerror", (e) => consoleErrors.push(`page error: ${e.message}`));
 
@@ -87,12 +91,72 @@ try {
     return n ? [(n.box[0] + n.box[2]) / 2, (n.box[1] + n.box[3]) / 2] : null;
   };
 
+  // Distinct colours of a screenshot, sampled every 16 pixels (5 bits a channel): a black or
+  // empty canvas has one or two.
+  const colours = (shot) => page.evaluate(async (b64) => {
+    const bitmap = await createImageBitmap(await (await fetch(`data:image/png;base64,${b64}`)).blob());
+    const c = new OffscreenCanvas(bitmap.width, bitmap.height).getContext("2d");
+    c.drawImage(bitmap, 0, 0);
+    const seen = new Set();
+    for (let y = 4; y < bitmap.height; y += 16)
+      for (let x = 4; x < bitmap.width; x += 16) {
+        const p = c.getImageData(x, y, 1, 1).data;
+        seen.add((p[0] >> 3) * 1024 + (p[1] >> 3) * 32 + (p[2] >> 3));
+      }
+    return seen.size;
+  }, shot.toString("base64"));
+
+  // The canvas's WebGL context lost and given back (WEBGL_lose_context), as a browser does after
+  // a GPU reset. Resolves to the answer of a command sent while it was lost, once the page has
+  // drawn again. The restore waits for a task: the browser allows it only after every handler of
+  // the loss has run (the page prevents its default).
+  const loseContext = () => page.evaluate(async () => {
+    const canvas = document.getElementById("canvas");
+    const lose = canvas.getContext("webgl").getExtension("WEBGL_lose_context");
+    const event = (name) => new Promise((resolve) => canvas.addEventListener(name, resolve, { once: true }));
+    const lost = event("webglcontextlost");
+    lose.loseContext();
+    await lost;
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    const answer = await window.tattooStudio.command("dump");
+    const restored = event("webglcontextrestored");
+    lose.restoreContext();
+    await restored;
+    for (let i = 0; i < 3; ++i) await new Promise(requestAnimationFrame);
+    return answer;
+  });
+  // With the clock held, the frame drawn on the new context is the frame drawn before the loss:
+  // the same pictures through the same renderer, pixel for pixel (PNG screenshots of identical
+  // pixels are identical bytes). Warnings other than the page's own line are counted.
+  const losses = [];
+  const loseContextHeld = async (where, file) => {
+    await page.evaluate(() => window.tattooStudio.command("frames 1"));
+    const before = await page.locator("#canvas").screenshot();
+    const warned = consoleWarnings.length;
+    const during = await loseContext();
+    const after = await page.locator("#canvas").screenshot({ path: path.join(outDir, file) });
+    const warnings = consoleWarnings.slice(warned).filter((w) => !w.startsWith("Tattoo Studio: "));
+    losses.push(where);
+    check(during.startsWith("error: the canvas has lost its WebGL context"),
+          `${where}: commands wait while the context is lost (${during.slice(0, 60)})`);
+    check(before.equals(after) && (await colours(after)) > 50,
+          `${where}: after a lost context the canvas shows the same frame (${file})`);
+    check(warnings.length === 0,
+          `${where}: no WebGL warnings around the lost context (${warnings.length}${warnings.length ? ": " + warnings.slice(0, 3).join(" | ") : ""})`);
+  };
+
   let d = await dump();
   check(d.scene === "Main_Screen", `the first screen is Main_Screen (${d.scene})`);
   await page.screenshot({ path: path.join(outDir, "1-main-screen.png") });
+  await loseContextHeld("the title", "1-main-screen-restored.png");
   const play = nodeCentre(d, "playButton");
-  // The dump held the clock; real time runs the game again for the real tap.
+  // The dump held the clock; real time runs the game again for the real tap. A loss in real
+  // time: the game stops where it is and goes on, taps and all, once the context is back.
   await page.evaluate(() => window.tattooStudio.release());
+  await loseContext();
+  losses.push("the title, in real time");
+  check((await colours(await page.locator("#canvas").screenshot())) > 50,
+        "after a lost context in real time the title draws again");
   const [px, py] = toPage(play);
   await page.mouse.click(px, py);
   await page.waitForTimeout(800);
@@ -102,18 +166,7 @@ try {
         "the activity choice shows its buttons");
   await page.evaluate(() => window.tattooStudio.command("frames 1"));
   const choiceShot = await page.locator("#canvas").screenshot({ path: path.join(outDir, "2-activity-choice.png") });
-  const looks = await page.evaluate(async (b64) => {
-    const bitmap = await createImageBitmap(await (await fetch(`data:image/png;base64,${b64}`)).blob());
-    const c = new OffscreenCanvas(bitmap.width, bitmap.height).getContext("2d");
-    c.drawImage(bitmap, 0, 0);
-    const colours = new Set();
-    for (let y = 4; y < bitmap.height; y += 16)
-      for (let x = 4; x < bitmap.width; x += 16) {
-        const p = c.getImageData(x, y, 1, 1).data;
-        colours.add((p[0] >> 3) * 1024 + (p[1] >> 3) * 32 + (p[2] >> 3));
-      }
-    return colours.size;
-  }, choiceShot.toString("base64"));
+  const looks = await colours(choiceShot);
   check(looks > 50, `the activity choice's screenshot shows a picture (${looks} colours)`);
   const audioState = await page.evaluate(() => (window.AudioContext ? "ok" : "none"));
   check(audioState === "ok", "Web Audio is there");
@@ -127,6 +180,11 @@ try {
   check(played.painted >= 1, `design 1 traced (${played.moves} moves) and painted (${played.painted} parts)`);
   await page.evaluate(() => window.tattooStudio.command("frames 1"));
   await page.locator("#canvas").screenshot({ path: path.join(outDir, "3-saved.png") });
+  // The saved picture on the screen is a texture of the file the game wrote, the painted parts
+  // in it; the sparkles are particles.
+  await loseContextHeld("the saved picture", "3-saved-restored.png");
+  const said = await page.evaluate(() => window.tattooStudio.log.filter((l) => l.startsWith("drawing:")));
+  check(said.length === losses.length, `the page's log says each loss once (${said.length} for ${losses.length})`);
   await page.evaluate(() => window.tattooStudio.stored());
   let files = await page.evaluate(() => window.tattooStudio.files());
   check(files.includes("Image_Save_1.png"), `the picture is saved (${files.join(", ")})`);
@@ -206,6 +264,42 @@ try {
   });
   check(picture.width === 1024 && picture.height === 768 && picture.opaque > 1000 && picture.corner === 0,
         `the saved picture is the tattoo (${picture.width} x ${picture.height}, ${picture.opaque} opaque pixels)`);
+
+  // A context lost while the page loads (at the first getContext, the page's own, made while
+  // the program downloads): the game waits under the loading bar, with no words of a browser
+  // without WebGL, and its first frame follows the restore.
+  const late = await (await browser.newContext({ viewport: { width: 1024, height: 768 } })).newPage();
+  late.on("console", (m) => {
+    if (m.type() === "error") consoleErrors.push(`(lost while loading) ${m.text()}`);
+  });
+  late.on("pageerror", (e) => consoleErrors.push(`(lost while loading) page error: ${e.message}`));
+  await late.addInitScript(() => {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (...a) {
+      const gl = getContext.apply(this, a);
+      if (gl && a[0] === "webgl" && !window.tsTestLose) {
+        window.tsTestLose = gl.getExtension("WEBGL_lose_context");
+        window.tsTestLose.loseContext();
+      }
+      return gl;
+    };
+  });
+  await late.goto(address);
+  const waited = await late.waitForFunction(
+      () => window.tattooStudio?.log.some((l) => l.startsWith("drawing:")), null,
+      { timeout: 60000 }).then(() => true, () => false);
+  const meanwhile = await late.evaluate(() => ({
+    firstFrame: window.tattooStudio.firstFrameMs, failure: window.tattooStudio.failure,
+    nogl: !document.getElementById("nogl").hidden, bar: !document.getElementById("loading").hidden,
+  }));
+  check(waited && meanwhile.firstFrame === null && meanwhile.failure === null && !meanwhile.nogl &&
+        meanwhile.bar, `a context lost while loading: the game waits under the loading bar (${JSON.stringify(meanwhile)})`);
+  await late.evaluate(() => window.tsTestLose.restoreContext());
+  await late.waitForFunction(() => window.tattooStudio.firstFrameMs !== null, null, { timeout: 60000 });
+  const lateScene = JSON.parse(await late.evaluate(() => window.tattooStudio.command("dump"))).scene;
+  const lateShot = await late.locator("#canvas").screenshot({ path: path.join(outDir, "6-lost-while-loading.png") });
+  check(lateScene === "Main_Screen" && (await colours(lateShot)) > 50,
+        `... and once it is back the title draws (${lateScene})`);
 } finally {
   await browser.close();
   await site.close();
