@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/actions/Action.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Node.h"
 
 namespace eng {
 
@@ -25,7 +27,12 @@ const ActionManager::Entry* ActionManager::find(const Node* target) const {
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
-  if (!action || !target) return;
+  if (!action || !target) {
+    warnOnce("actions", !action ? "ActionManager::addAction refused on " + nodeDescription(target) +
+                                      ": null action"
+                                : std::string("ActionManager::addAction refused: null target"));
+    return;
+  }
   Entry* e = find(target);
   if (!e) {
     e = new Entry;

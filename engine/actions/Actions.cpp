@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "engine/base/Log.h"
 #include "engine/scene/Node.h"
 
 namespace eng {
@@ -20,6 +22,26 @@ float shortestTurn(float from, float to) {
 
 float lerp(float a, float b, double t) {
   return static_cast<float>(a + (b - a) * t);
+}
+
+constexpr std::string_view kTag = "actions";
+
+// A null part (a create that refused) is left out and said; no part at all makes no action.
+std::vector<FiniteTimeAction*> nonNullParts(const char* call,
+                                            const std::vector<FiniteTimeAction*>& actions) {
+  std::vector<FiniteTimeAction*> kept;
+  for (auto* a : actions)
+    if (a) kept.push_back(a);
+  if (kept.empty())
+    warnOnce(kTag,
+             std::string(call) + " refused: " +
+                 (actions.empty() ? std::string("no actions given")
+                                  : "all " + std::to_string(actions.size()) + " actions are null") +
+                 "; returns null");
+  else if (kept.size() < actions.size())
+    warnOnce(kTag, std::string(call) + ": " + std::to_string(actions.size() - kept.size()) +
+                       " null action(s) of " + std::to_string(actions.size()) + " left out");
+  return kept;
 }
 
 }  // namespace
@@ -49,25 +71,18 @@ Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions) {
 }
 
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
-  std::vector<FiniteTimeAction*> kept;
-  for (auto* a : actions)
-    if (a) kept.push_back(a);
+  std::vector<FiniteTimeAction*> kept = nonNullParts("Sequence::create", actions);
   if (kept.empty()) return nullptr;
-  return makeAutoreleased<Sequence>(std::move(kept));
+  return makeAutoreleased<Sequence>(kept);
 }
 
-Sequence::Sequence(std::vector<FiniteTimeAction*> actions)
-    : ActionInterval(totalDuration(actions)), actions_(std::move(actions)) {
+Sequence::Sequence(const std::vector<FiniteTimeAction*>& actions)
+    : ActionInterval(totalDuration(actions)), actions_(actions.begin(), actions.end()) {
   double t = 0;
-  for (auto* a : actions_) {
-    a->retain();
+  for (const auto& a : actions_) {
     starts_.push_back(t);
     t += a->getDuration();
   }
-}
-
-Sequence::~Sequence() {
-  for (auto* a : actions_) a->release();
 }
 
 void Sequence::startWithTarget(Node* target) {
@@ -88,7 +103,7 @@ void Sequence::update(double t) {
   double now = std::clamp(t, 0.0, 1.0) * duration_;
   if (t >= 1.0) now = duration_;
   while (current_ < actions_.size()) {
-    FiniteTimeAction* a = actions_[current_];
+    FiniteTimeAction* a = actions_[current_].get();
     if (!currentStarted_) {
       if (now < starts_[current_] - kActionTimeEpsilon) break;
       a->startWithTarget(target_);
@@ -120,26 +135,18 @@ static double longestDuration(const std::vector<FiniteTimeAction*>& actions) {
 }
 
 Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
-  std::vector<FiniteTimeAction*> kept;
-  for (auto* a : actions)
-    if (a) kept.push_back(a);
+  std::vector<FiniteTimeAction*> kept = nonNullParts("Spawn::create", actions);
   if (kept.empty()) return nullptr;
-  return makeAutoreleased<Spawn>(std::move(kept));
+  return makeAutoreleased<Spawn>(kept);
 }
 
-Spawn::Spawn(std::vector<FiniteTimeAction*> actions)
-    : ActionInterval(longestDuration(actions)), actions_(std::move(actions)) {
-  for (auto* a : actions_) a->retain();
-}
-
-Spawn::~Spawn() {
-  for (auto* a : actions_) a->release();
-}
+Spawn::Spawn(const std::vector<FiniteTimeAction*>& actions)
+    : ActionInterval(longestDuration(actions)), actions_(actions.begin(), actions.end()) {}
 
 void Spawn::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
   finished_.assign(actions_.size(), false);
-  for (auto* a : actions_) a->startWithTarget(target);
+  for (const auto& a : actions_) a->startWithTarget(target);
 }
 
 void Spawn::stop() {
@@ -152,7 +159,7 @@ void Spawn::update(double t) {
   double now = t >= 1.0 ? duration_ : std::clamp(t, 0.0, 1.0) * duration_;
   for (size_t i = 0; i < actions_.size() && target_; ++i) {
     if (finished_[i]) continue;
-    FiniteTimeAction* a = actions_[i];
+    FiniteTimeAction* a = actions_[i].get();
     double d = a->getDuration();
     if (now >= d - kActionTimeEpsilon) {
       finished_[i] = true;
@@ -167,16 +174,11 @@ void Spawn::update(double t) {
 // ---- RepeatForever ------------------------------------------------------------------------
 
 RepeatForever* RepeatForever::create(FiniteTimeAction* action) {
-  if (!action) return nullptr;
+  if (!action) {
+    warnOnce(kTag, "RepeatForever::create refused: null action; returns null");
+    return nullptr;
+  }
   return makeAutoreleased<RepeatForever>(action);
-}
-
-RepeatForever::RepeatForever(FiniteTimeAction* action) : inner_(action) {
-  inner_->retain();
-}
-
-RepeatForever::~RepeatForever() {
-  inner_->release();
 }
 
 void RepeatForever::startWithTarget(Node* target) {

@@ -67,9 +67,9 @@ class Sequence : public ActionInterval {
 
  private:
   ENG_FACTORY_ACCESS;
-  explicit Sequence(std::vector<FiniteTimeAction*> actions);
-  ~Sequence() override;
-  std::vector<FiniteTimeAction*> actions_;
+  explicit Sequence(const std::vector<FiniteTimeAction*>& actions);
+  ~Sequence() override = default;
+  std::vector<RefPtr<FiniteTimeAction>> actions_;
   std::vector<double> starts_;
   size_t current_ = 0;
   bool currentStarted_ = false;
@@ -85,9 +85,9 @@ class Spawn : public ActionInterval {
 
  private:
   ENG_FACTORY_ACCESS;
-  explicit Spawn(std::vector<FiniteTimeAction*> actions);
-  ~Spawn() override;
-  std::vector<FiniteTimeAction*> actions_;
+  explicit Spawn(const std::vector<FiniteTimeAction*>& actions);
+  ~Spawn() override = default;
+  std::vector<RefPtr<FiniteTimeAction>> actions_;
   std::vector<bool> finished_;
 };
 
@@ -103,9 +103,9 @@ class RepeatForever : public Action {
 
  private:
   ENG_FACTORY_ACCESS;
-  explicit RepeatForever(FiniteTimeAction* action);
-  ~RepeatForever() override;
-  FiniteTimeAction* inner_;
+  explicit RepeatForever(FiniteTimeAction* action) : inner_(action) {}
+  ~RepeatForever() override = default;
+  RefPtr<FiniteTimeAction> inner_;  // never null
   double periodElapsed_ = 0;
 };
 

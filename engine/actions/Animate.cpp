@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -13,37 +14,32 @@ namespace eng {
 Animation* Animation::create(const std::vector<std::string>& files, double delayPerFrame) {
   std::vector<Texture2D*> frames;
   for (const auto& f : files) frames.push_back(Director::shared().getTextureCache().addImage(f));
-  return makeAutoreleased<Animation>(std::move(frames), delayPerFrame);
+  return makeAutoreleased<Animation>(frames, delayPerFrame);
 }
 
-Animation::Animation(std::vector<Texture2D*> frames, double delay)
-    : frames_(std::move(frames)), delay_(delay) {
-  for (Texture2D* t : frames_)
-    if (t) t->retain();
-}
+Animation::Animation(const std::vector<Texture2D*>& frames, double delay)
+    : frames_(frames.begin(), frames.end()), delay_(delay) {}
 
-Animation::~Animation() {
-  for (Texture2D* t : frames_)
-    if (t) t->release();
-}
+Animation::~Animation() = default;
 
 Animate* Animate::create(Animation* animation) {
-  if (!animation) return nullptr;
+  if (!animation) {
+    warnOnce("actions", "Animate::create refused: null animation; returns null");
+    return nullptr;
+  }
   return makeAutoreleased<Animate>(animation);
 }
 
 Animate::Animate(Animation* animation)
-    : ActionInterval(animation->getDuration()), animation_(animation) {
-  animation_->retain();
-}
-
-Animate::~Animate() {
-  animation_->release();
-}
+    : ActionInterval(animation->getDuration()), animation_(animation) {}
 
 void Animate::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
   shown_ = SIZE_MAX;
+  // Said at the start, not at each update: the frames it would show go nowhere all along.
+  if (!dynamic_cast<Sprite*>(target))
+    warnOnce("actions", "Animate refused on " + nodeDescription(target) +
+                            ": not a sprite; its frames are not shown");
 }
 
 void Animate::update(double t) {

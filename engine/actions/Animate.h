@@ -16,15 +16,15 @@ class Animation : public Ref {
   // Loads the pictures through the texture cache; a missing picture is skipped when shown.
   static Animation* create(const std::vector<std::string>& files, double delayPerFrame);
   size_t frameCount() const { return frames_.size(); }
-  Texture2D* frame(size_t i) const { return frames_[i]; }
+  Texture2D* frame(size_t i) const { return frames_[i].get(); }
   double getDelayPerFrame() const { return delay_; }
   double getDuration() const { return delay_ * static_cast<double>(frames_.size()); }
 
  private:
   ENG_FACTORY_ACCESS;
-  Animation(std::vector<Texture2D*> frames, double delay);
-  ~Animation() override;
-  std::vector<Texture2D*> frames_;  // retained; null for a missing picture
+  Animation(const std::vector<Texture2D*>& frames, double delay);
+  ~Animation() override;                   // where Texture2D is complete
+  std::vector<RefPtr<Texture2D>> frames_;  // null for a missing picture
   double delay_;
 };
 
@@ -37,8 +37,8 @@ class Animate : public ActionInterval {
  private:
   ENG_FACTORY_ACCESS;
   explicit Animate(Animation* animation);
-  ~Animate() override;
-  Animation* animation_;
+  ~Animate() override = default;
+  RefPtr<Animation> animation_;  // never null
   size_t shown_ = SIZE_MAX;
 };
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/base/Log.h"
+
 namespace eng {
 namespace {
 
@@ -42,18 +44,15 @@ double easeValue(EaseCurve curve, double t) {
 }
 
 EaseAction* EaseAction::create(EaseCurve curve, ActionInterval* inner) {
-  if (!inner) return nullptr;
+  if (!inner) {
+    warnOnce("actions", "EaseAction::create refused: null action; returns null");
+    return nullptr;
+  }
   return makeAutoreleased<EaseAction>(curve, inner);
 }
 
 EaseAction::EaseAction(EaseCurve curve, ActionInterval* inner)
-    : ActionInterval(inner->getDuration()), curve_(curve), inner_(inner) {
-  inner_->retain();
-}
-
-EaseAction::~EaseAction() {
-  inner_->release();
-}
+    : ActionInterval(inner->getDuration()), curve_(curve), inner_(inner) {}
 
 void EaseAction::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);

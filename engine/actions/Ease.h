@@ -21,9 +21,9 @@ class EaseAction : public ActionInterval {
  private:
   ENG_FACTORY_ACCESS;
   EaseAction(EaseCurve curve, ActionInterval* inner);
-  ~EaseAction() override;
+  ~EaseAction() override = default;
   EaseCurve curve_;
-  ActionInterval* inner_;
+  RefPtr<ActionInterval> inner_;  // never null
 };
 
 inline EaseAction* EaseBackIn(ActionInterval* a) {

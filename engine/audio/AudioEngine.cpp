@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/audio/RecordingAudioBackend.h"
+#include "engine/base/Log.h"
 #include "engine/core/FileUtils.h"
 
 namespace eng {
@@ -47,6 +48,22 @@ void AudioEngine::setObserver(Observer observer) {
   observer_ = std::move(observer);
 }
 
+std::string AudioEngine::soundPath(const std::string& name, const char* call) {
+  std::string path = resolve(name);
+  if (path.empty()) {
+    // Said by name and not remembered as checked: in the browser a sound's package may still be
+    // on its way, and the file is read once it is there.
+    if (missingSaid_.insert(name).second)
+      log(LogPriority::Warn, "audio",
+          "sound not found: " + name + " (asked for by AudioEngine::" + call + ")");
+  } else if (filesChecked_.insert(path).second && !soundFileDuration(path)) {
+    log(LogPriority::Warn, "audio",
+        "sound unreadable: " + name + " (asked for by AudioEngine::" + call + "): " + path +
+            " is neither a WAV nor an MP3 file whose length can be read");
+  }
+  return path;
+}
+
 void AudioEngine::report(const AudioEvent& event) const {
   if (observer_) observer_(event);
 }
@@ -59,7 +76,7 @@ void AudioEngine::report(const char* op) const {
 }
 
 void AudioEngine::playMusic(const std::string& name, bool loop) {
-  backend_->playMusic(resolve(name), loop);
+  backend_->playMusic(soundPath(name, "playMusic"), loop);
   AudioEvent event;
   event.op = "playMusic";
   event.file = name;
@@ -101,9 +118,10 @@ unsigned AudioEngine::playEffect(const std::string& name, bool loop, float pitch
   // 0 is the game's "no sound yet" (its members start zero-filled), so a wrap skips it.
   if (++lastEffectId_ == 0) lastEffectId_ = 1;
   const unsigned id = lastEffectId_;
+  // Checked while muted too: the file is missing all the same.
+  const std::string path = soundPath(name, "playEffect");
   if (!effectsMuted_)
-    backend_->playEffect(id, resolve(name), loop, soundPitch(pitch), soundPan(pan),
-                         soundLevel(gain));
+    backend_->playEffect(id, path, loop, soundPitch(pitch), soundPan(pan), soundLevel(gain));
   AudioEvent event;
   event.op = "playEffect";
   event.file = name;

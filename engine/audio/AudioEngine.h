@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 namespace eng {
 
@@ -93,7 +94,10 @@ class AudioEngine {
   // observer must not call back into this engine.
   void setObserver(Observer observer);
 
-  // `name` is an asset name, e.g. "background2.mp3". A new music replaces the current one.
+  // `name` is an asset name, e.g. "background2.mp3". A new music replaces the current one. A
+  // missing file, or one that is neither a WAV nor an MP3 whose length can be read, plays nothing
+  // (as the backend decides) and logs one warning (tag "audio") per name, or per file, for the
+  // engine's life: the game replays the same few names thousands of times.
   void playMusic(const std::string& name, bool loop);
   void stopMusic();
   void pauseMusic();
@@ -105,8 +109,8 @@ class AudioEngine {
   float musicVolume() const { return musicVolume_; }
 
   // Returns the new instance's id: 1 for the first effect, then counting up, also when the asset
-  // is missing (that instance just never plays). Out-of-range arguments reach the backend as the
-  // nearest sound value (see the .cpp); the observer sees them as passed.
+  // is missing (that instance just never plays; warned as for playMusic). Out-of-range arguments
+  // reach the backend as the nearest sound value (see the .cpp); the observer sees them as passed.
   unsigned playEffect(const std::string& name, bool loop = false, float pitch = 1.0f,
                       float pan = 0.0f, float gain = 1.0f);
   void pauseEffect(unsigned id);
@@ -136,6 +140,9 @@ class AudioEngine {
   void update(double dt);
 
  private:
+  // The full path of an asset for the backend (empty when missing); says once what is wrong with
+  // it.
+  std::string soundPath(const std::string& name, const char* call);
   void report(const AudioEvent& event) const;
   void report(const char* op) const;
   float backendMusicVolume() const { return musicMuted_ ? 0.0f : musicVolume_; }
@@ -147,6 +154,10 @@ class AudioEngine {
   float effectsVolume_ = 1.0f;
   bool musicMuted_ = false;
   bool effectsMuted_ = false;
+  // Names said missing, and files whose header has been read: each is checked once. Both hold
+  // at most the names the game's code asks for and the files of its asset folder.
+  std::unordered_set<std::string> missingSaid_;
+  std::unordered_set<std::string> filesChecked_;
 };
 
 }  // namespace eng

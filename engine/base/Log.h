@@ -2,6 +2,7 @@
 // a sink (the headless driver writes the entries to its trace; the desktop host to stderr).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string_view>
 
@@ -16,5 +17,16 @@ using LogSink = std::function<void(LogPriority, std::string_view tag, std::strin
 // Replaces the sink; an empty sink discards entries.
 void setLogSink(LogSink sink);
 void log(LogPriority priority, std::string_view tag, std::string_view text);
+
+// How the engine says it refused a call or went without a file: a warning, the first time its
+// text is seen in this process and never again, since a screen may repeat the same refused call
+// every frame. The text names the call, the node or file and the reason, so one text is one
+// cause. Returns whether it logged. At most kMaxWarningCauses texts are remembered; the one past
+// them logs that further warnings go unsaid, so the memory stays bounded. Any thread.
+inline constexpr size_t kMaxWarningCauses = 1024;
+bool warnOnce(std::string_view tag, std::string_view text);
+// Forgets the texts said, as a new process would start: for tests, so that what one test said
+// does not silence the next.
+void forgetWarningsSaid();
 
 }  // namespace eng

@@ -1,12 +1,17 @@
 #include "engine/events/EventDispatcher.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_map>
 
+#include "engine/base/Log.h"
 #include "engine/events/Touch.h"
 #include "engine/scene/Node.h"
 
 namespace eng {
+namespace {
+constexpr std::string_view kTag = "events";
+}  // namespace
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
   return makeAutoreleased<EventListenerTouchOneByOne>();
@@ -22,7 +27,14 @@ EventDispatcher::~EventDispatcher() {
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* l, Node* node) {
-  if (!l || !node || l->registered_) return;
+  if (!l || !node || l->registered_) {
+    warnOnce(kTag, "EventDispatcher::addEventListenerWithSceneGraphPriority refused for " +
+                       nodeDescription(node) + ": " +
+                       (!l      ? "null listener"
+                        : !node ? "null node"
+                                : "listener already registered"));
+    return;
+  }
   l->retain();
   l->registered_ = true;
   l->target_ = node;
@@ -34,7 +46,14 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* l, N
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* l, int priority) {
-  if (!l || l->registered_ || priority == 0) return;
+  if (!l || l->registered_ || priority == 0) {
+    warnOnce(kTag, "EventDispatcher::addEventListenerWithFixedPriority refused at priority " +
+                       std::to_string(priority) + ": " +
+                       (!l               ? "null listener"
+                        : l->registered_ ? "listener already registered"
+                                         : "priority 0 is the scene graph's"));
+    return;
+  }
   l->retain();
   l->registered_ = true;
   l->target_ = nullptr;
@@ -145,7 +164,10 @@ std::vector<EventListener*> EventDispatcher::sortedListeners(EventListener::Kind
 }
 
 void EventDispatcher::dispatchTouch(TouchPhase phase, Touch* touch) {
-  if (!touch) return;
+  if (!touch) {
+    warnOnce(kTag, "EventDispatcher::dispatchTouch refused: null touch");
+    return;
+  }
   RefPtr<Touch> keepTouch(touch);
   std::vector<RefPtr<EventListener>> order;
   for (EventListener* l : sortedListeners(EventListener::Kind::TouchOneByOne))

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/Log.h"
+
 namespace eng {
 
 namespace {
@@ -22,9 +24,16 @@ DrawNode* DrawNode::create(float defaultLineWidth) {
 }
 
 void DrawNode::drawSegment(Vec2 from, Vec2 to, float radius, Color4F color) {
-  if (!(radius > 0) || !std::isfinite(radius) || !std::isfinite(from.x) || !std::isfinite(from.y) ||
-      !std::isfinite(to.x) || !std::isfinite(to.y))
+  const bool radiusOk = radius > 0 && std::isfinite(radius);
+  if (!radiusOk || !std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(to.x) ||
+      !std::isfinite(to.y)) {
+    // No value in the text: a stroke may carry a new bad value every frame, and one line per
+    // node and reason is all there is to say.
+    warnOnce("scene",
+             "DrawNode::drawSegment refused on " + nodeDescription(this) + ": " +
+                 (radiusOk ? "an end point is not finite" : "radius not positive and finite"));
     return;
+  }
   // A capsule is convex: one fan from its centre covers it with no overlap, so a translucent
   // colour stays even. Each round end is a half circle of `steps` pieces; more for wider strokes.
   const int steps = std::clamp(static_cast<int>(std::ceil(radius / 2)) + 4, 6, 32);

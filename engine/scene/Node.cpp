@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/actions/ActionManager.h"
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/events/EventDispatcher.h"
@@ -10,8 +11,24 @@
 
 namespace eng {
 
+namespace {
+constexpr std::string_view kTag = "scene";
+}  // namespace
+
 uint64_t Node::graphVersion_ = 0;
 uint64_t Node::nextOrderOfArrival_ = 0;
+
+std::string nodeDescription(const Node* node) {
+  if (!node) return "null";
+  std::string s(node->className());
+  if (node->getName().empty())
+    s += " (unnamed)";
+  else
+    s += " \"" + node->getName() + '"';
+  if (std::string_view picture = node->textureName(); !picture.empty())
+    s.append(" (").append(picture).append(")");
+  return s;
+}
 
 Node* Node::create() {
   return makeAutoreleased<Node>();
@@ -78,14 +95,30 @@ void Node::addChild(Node* child) {
 }
 
 void Node::addChild(Node* child, int localZOrder) {
-  if (!child || child == this || child->parent_) return;
+  if (!acceptsChild(child)) return;
   insertChild(child, localZOrder);
 }
 
 void Node::addChild(Node* child, int localZOrder, std::string name) {
-  if (!child || child == this || child->parent_) return;
+  if (!acceptsChild(child)) return;
   child->setName(std::move(name));
   insertChild(child, localZOrder);
+}
+
+bool Node::acceptsChild(const Node* child) const {
+  std::string why;
+  if (!child)
+    why = "null child";
+  else if (child == this)
+    why = "a node cannot be its own child";
+  else if (child->parent_ == this)
+    why = nodeDescription(child) + " is already its child";
+  else if (child->parent_)
+    why = nodeDescription(child) + " already has a parent, " + nodeDescription(child->parent_);
+  else
+    return true;
+  warnOnce(kTag, "Node::addChild refused on " + nodeDescription(this) + ": " + why);
+  return false;
 }
 
 void Node::insertChild(Node* child, int z) {
@@ -219,7 +252,10 @@ Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
 // ---- Actions and scheduling -----------------------------------------------------------------
 
 Action* Node::runAction(Action* action) {
-  if (!action) return nullptr;
+  if (!action) {
+    warnOnce(kTag, "Node::runAction refused on " + nodeDescription(this) + ": null action");
+    return nullptr;
+  }
   Director::shared().getActionManager().addAction(action, this, !running_);
   return action;
 }
@@ -237,6 +273,9 @@ size_t Node::getNumberOfRunningActions() const {
 }
 
 void Node::scheduleOnce(std::function<void(float)> fn, float delay, std::string key) {
+  if (!fn)
+    warnOnce(kTag, "Node::scheduleOnce refused on " + nodeDescription(this) +
+                       ": no function for \"" + key + '"');
   Director::shared().getScheduler().scheduleOnce(this, std::move(fn), delay, std::move(key),
                                                  !running_);
 }

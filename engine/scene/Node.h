@@ -191,6 +191,8 @@ class Node : public Ref {
   bool running_ = false;
 
  private:
+  // Whether addChild may take the child; says why not once (engine/base/Log.h warnOnce).
+  bool acceptsChild(const Node* child) const;
   void insertChild(Node* child, int z);
   void detachChild(Node* child, bool cleanup);
 
@@ -205,5 +207,9 @@ class Node : public Ref {
   static uint64_t graphVersion_;
   static uint64_t nextOrderOfArrival_;
 };
+
+// The node as a warning names it: its class, its name and the picture it shows, e.g.
+// `Sprite "star" (star.png)`, `Node (unnamed)`; "null" for no node.
+std::string nodeDescription(const Node* node);
 
 }  // namespace eng

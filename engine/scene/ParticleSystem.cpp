@@ -6,7 +6,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -22,15 +21,6 @@ namespace eng {
 namespace {
 
 constexpr const char* kTag = "ParticleSystem";
-
-// Each warning once per definition file: a screen may make a system from the same file every
-// second, and one line says all there is to say.
-void warnOnce(const std::string& file, const std::string& text) {
-  static std::unordered_set<std::string> said;
-  const std::string path = FileUtils::shared().fullPathForFilename(file);
-  if (said.insert((path.empty() ? file : path) + '\n' + text).second)
-    log(LogPriority::Warn, kTag, text);
-}
 
 struct Particle {
   // Where the emitter stood (its origin, in the parent's space) when the particle left it: the
@@ -117,18 +107,18 @@ ParticleSystem* ParticleSystem::create(const std::string& definitionFile) {
   FileReadFailure failure = FileReadFailure::None;
   auto bytes =
       FileUtils::shared().getDataFromFile(definitionFile, kMaxParticleDefinitionBytes, &failure);
+  // Each warning once (warnOnce): a screen may make a system from the same file every second.
   if (!bytes) {
-    warnOnce(definitionFile, failure == FileReadFailure::TooLarge
-                                 ? "particle definition refused: " + definitionFile +
-                                       ": larger than " +
-                                       std::to_string(kMaxParticleDefinitionBytes) + " bytes"
-                                 : "particle definition not found: " + definitionFile);
+    warnOnce(kTag, failure == FileReadFailure::TooLarge
+                       ? "particle definition refused: " + definitionFile + ": larger than " +
+                             std::to_string(kMaxParticleDefinitionBytes) + " bytes"
+                       : "particle definition not found: " + definitionFile);
     return ps;
   }
   std::string whyNot;
   auto def = parseParticleDefinition(*bytes, &whyNot);
   if (!def) {
-    warnOnce(definitionFile, "particle definition unreadable: " + definitionFile + ": " + whyNot);
+    warnOnce(kTag, "particle definition unreadable: " + definitionFile + ": " + whyNot);
     return ps;
   }
   RefPtr<Texture2D> texture;
@@ -144,8 +134,7 @@ ParticleSystem* ParticleSystem::create(const std::string& definitionFile) {
     }
   }
   if (!texture) {
-    warnOnce(definitionFile,
-             "particle texture " + def->textureFileName + " not found for " + definitionFile);
+    warnOnce(kTag, "particle texture " + def->textureFileName + " not found for " + definitionFile);
     return ps;
   }
 

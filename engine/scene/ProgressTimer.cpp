@@ -40,17 +40,11 @@ ProgressTimer* ProgressTimer::create(Sprite* sprite) {
   return t;
 }
 
-ProgressTimer::~ProgressTimer() {
-  if (sprite_) sprite_->release();
-}
-
 std::string_view ProgressTimer::textureName() const {
   return sprite_ ? sprite_->textureName() : std::string_view();
 }
 
 void ProgressTimer::setSprite(Sprite* sprite) {
-  if (sprite) sprite->retain();
-  if (sprite_) sprite_->release();
   sprite_ = sprite;
   setContentSize(sprite_ ? sprite_->getContentSize() : Size{});
   if (sprite_) {

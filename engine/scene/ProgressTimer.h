@@ -36,7 +36,7 @@ class ProgressTimer : public Node {
   float getPercentage() const { return percentage_; }
 
   void setSprite(Sprite* sprite);
-  Sprite* getSprite() const { return sprite_; }
+  Sprite* getSprite() const { return sprite_.get(); }
 
   void setOpacity(uint8_t opacity) override;
   void setColor(Color3B color) override;
@@ -46,13 +46,13 @@ class ProgressTimer : public Node {
  protected:
   ENG_FACTORY_ACCESS;
   ProgressTimer() { setAnchorPoint({0.5f, 0.5f}); }
-  ~ProgressTimer() override;
+  ~ProgressTimer() override = default;
 
  private:
   void drawBar(RenderContext& ctx, const Mat4& transform);
   void drawRadial(RenderContext& ctx, const Mat4& transform);
 
-  Sprite* sprite_ = nullptr;  // retained
+  RefPtr<Sprite> sprite_;
   Type type_ = Type::Radial;
   Vec2 midpoint_{0.5f, 0.5f};
   Vec2 barChangeRate_{1, 1};

@@ -30,9 +30,7 @@ Sprite::Sprite() {
   setAnchorPoint({0.5f, 0.5f});
 }
 
-Sprite::~Sprite() {
-  if (texture_) texture_->release();
-}
+Sprite::~Sprite() = default;
 
 std::string_view Sprite::textureName() const {
   return texture_ ? std::string_view(texture_->getName()) : std::string_view();
@@ -43,8 +41,6 @@ void Sprite::setTexture(const std::string& file) {
 }
 
 void Sprite::setTexture(Texture2D* texture) {
-  if (texture) texture->retain();
-  if (texture_) texture_->release();
   texture_ = texture;
   setContentSize(texture_ ? texture_->getContentSize() : Size{});
 }
@@ -76,7 +72,7 @@ uint8_t Sprite::alphaAtPoint(Vec2 parentPoint) const {
 void Sprite::draw(RenderContext& ctx, const Mat4& transform) {
   if (!texture_ || opacity_ == 0) return;
   TexturedQuad quad;
-  quad.texture = texture_;
+  quad.texture = texture_.get();
   quad.transform = transform;
   quad.size = contentSize_;
   quad.color = {color_.r, color_.g, color_.b, opacity_};

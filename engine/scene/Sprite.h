@@ -24,7 +24,7 @@ class Sprite : public Node {
   // Changes the picture; a file that cannot be had leaves the sprite empty.
   void setTexture(const std::string& file);
   void setTexture(Texture2D* texture);
-  Texture2D* getTexture() const { return texture_; }
+  Texture2D* getTexture() const { return texture_.get(); }
 
   // Mirroring in the picture's own frame; the bounding box does not change.
   void setFlippedX(bool flipped) { flippedX_ = flipped; }
@@ -49,10 +49,10 @@ class Sprite : public Node {
  protected:
   ENG_FACTORY_ACCESS;
   Sprite();
-  ~Sprite() override;
+  ~Sprite() override;  // where Texture2D is complete
 
  private:
-  Texture2D* texture_ = nullptr;  // retained
+  RefPtr<Texture2D> texture_;
   bool flippedX_ = false, flippedY_ = false;
   BlendFunc blend_;
 };

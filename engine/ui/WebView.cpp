@@ -1,5 +1,6 @@
 #include "engine/ui/WebView.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 
@@ -10,7 +11,10 @@ WebView* WebView::create() {
 }
 
 Rect nodeBoxToScreenRect(const Node* node) {
-  if (!node) return {};
+  if (!node) {
+    warnOnce("ui", "nodeBoxToScreenRect refused: null node; the box is empty");
+    return {};
+  }
   Rect world = node->getWorldBoundingBox();
   const GLView* view = Director::shared().getOpenGLView();
   if (!view) {
