@@ -41,11 +41,12 @@ void GameScreen::listenForTouchesAndKeys() {
 }
 
 eng::Sprite* GameScreen::addPicture(const std::string& file, float x, float y,
-                                    const std::string& name, int z, float factor) {
+                                    const std::string& name, int z, float factor,
+                                    eng::Node* parent) {
   eng::Sprite* s = eng::Sprite::create(file);
   s->setPosition(design(x, y));
   s->setScale(factor * scaleX, factor * scaleY);
-  addChild(s, z, name);
+  (parent ? parent : this)->addChild(s, z, name);
   return s;
 }
 

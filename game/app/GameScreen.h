@@ -43,10 +43,11 @@ class GameScreen : public eng::Layer {
   // A design position placed in window points.
   eng::Vec2 design(float x, float y) const { return {x * scaleX, y * scaleY}; }
 
-  // A picture at a design position, scaled by factor times the scale pair, added to this layer
-  // under its member's name.
+  // A picture at a design position (in parent's space, which is this layer unless given), scaled
+  // by factor times the scale pair, added under its member's name. Every screen places its
+  // pictures through this one call, so they all keep to the same metrics. The parent owns it.
   eng::Sprite* addPicture(const std::string& file, float x, float y, const std::string& name,
-                          int z = 0, float factor = 1);
+                          int z = 0, float factor = 1, eng::Node* parent = nullptr);
   // A full-window picture at the window's centre.
   eng::Sprite* addBackground(const std::string& file);
   // The drifting sparkles every screen shows, at the same spot on each.

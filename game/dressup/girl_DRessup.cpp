@@ -74,25 +74,18 @@ bool girl_DRessup::init() {
   startBannerTick(100);
   readWindowMetrics();
   screen_pictures::prefetchForSetUp(screen_pictures::dressUp());
-  auto sprite = [this](const std::string& picture, Vec2 at, const std::string& name, int z = 0) {
-    Sprite* s = Sprite::create(picture);
-    s->setPosition(design(at.x, at.y));
-    s->setScale(scaleX, scaleY);
-    addChild(s, z, name);
-    return s;
-  };
 
   background = Sprite::create("Backgrounds.png");
   background->setPosition(winSize.width / 2, winSize.height / 2);
   background->setScale(scaleX, scaleY);
   addChild(background, 0, "background");
 
-  objectsPanel = sprite("Dressup View_Objects_Panel.png", {-400.71f, 335.08f}, "objectsPanel");
+  objectsPanel = addPicture("Dressup View_Objects_Panel.png", -400.71f, 335.08f, "objectsPanel");
   objectsPanel->runAction(Sequence::create(
       {DelayTime::create(0.1), EaseBackOut(MoveTo::create(0.5, design(177.55f, 335.08f)))}));
 
   slidePanelButton =
-      sprite("Dressup View_Button_Slide Panel.png", {-400.71f, 384.00f}, "slidePanelButton");
+      addPicture("Dressup View_Button_Slide Panel.png", -400.71f, 384.00f, "slidePanelButton");
   slidePanelButton->runAction(Sequence::create(
       {DelayTime::create(0.4), EaseBackOut(MoveTo::create(0.5, design(83.71f, 384.00f)))}));
 
@@ -130,26 +123,27 @@ bool girl_DRessup::init() {
   previousButton->setScale(0.8f * scaleX, 0.8f * scaleY);
   addChild(previousButton, 0, "previousButton");
 
-  body = sprite("Dressup view_Charecter_Body.png", kBodyAt, "body");
-  eyeBlink = sprite("Dressup view_eye-Blink.png", kBodyAt, "eyeBlink");
+  body = addPicture("Dressup view_Charecter_Body.png", kBodyAt.x, kBodyAt.y, "body");
+  eyeBlink = addPicture("Dressup view_eye-Blink.png", kBodyAt.x, kBodyAt.y, "eyeBlink");
   eyeBlink->runAction(RepeatForever::create(Blink::create(2.0, 2)));
 
   // The worn layers are full-figure overlays that rest exactly on the body; every visit starts
   // with item 1 of each category.
   for (const WardrobeCategoryInfo& info : kWardrobe)
-    wornOf(info.category) =
-        sprite(pictureName(info.wornPicture, 1), kBodyAt, info.wornMember, info.wornZ);
-  for (const WardrobeCategoryInfo& info : kWardrobe)
+    wornOf(info.category) = addPicture(pictureName(info.wornPicture, 1), kBodyAt.x, kBodyAt.y,
+                                       info.wornMember, info.wornZ);
+  for (const WardrobeCategoryInfo& info : kWardrobe) {
+    const Vec2 at = info.category == Cloth ? kBodyAt : kOffRight;
     flyingOf(info.category) =
-        sprite(pictureName(info.wornPicture, 1), info.category == Cloth ? kBodyAt : kOffRight,
-               info.flyingMember, info.wornZ);
+        addPicture(pictureName(info.wornPicture, 1), at.x, at.y, info.flyingMember, info.wornZ);
+  }
 
   coverParticles = ParticleSystem::create("cover_final_.plist");
   coverParticles->setPosition(design(645.78f, 312.12f));
   coverParticles->setScale(scaleX, scaleY);
   addChild(coverParticles, 20, "coverParticles");
 
-  homeButton = sprite("level-sc.png", {2000.00f, 624.00f}, "homeButton");
+  homeButton = addPicture("level-sc.png", 2000.00f, 624.00f, "homeButton");
   homeButton->runAction(EaseBackOut(MoveTo::create(0.5, design(947.29f, 596.65f))));
   homeButton->runAction(RepeatForever::create(
       Sequence::create({RotateTo::create(0.5, 10), RotateTo::create(0.5, -10)})));

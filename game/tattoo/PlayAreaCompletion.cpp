@@ -26,10 +26,10 @@ void TattooPlayArea::sound_method(float) {
 }
 
 void TattooPlayArea::tatooo_completed(float) {
-  if (stage != 10) return;
+  if (stage != WatchingOutlineAppear) return;
   if (design_.completedRequiresStrokePass >= 0 && strokePass != design_.completedRequiresStrokePass)
     return;
-  stage = 11;
+  stage = TappingOutlineSheet;
 
   // The tracing board leaves to the left.
   auto leave = [](Node* n, Vec2 to) {
@@ -69,9 +69,9 @@ void TattooPlayArea::tatooo_completed(float) {
 void TattooPlayArea::done() {
   // One Done per play area: the button takes half a second to shrink away, and a second tap in
   // that time must not save and sparkle again.
-  if (stage != 17) return;
+  if (stage != Colouring) return;
   colourIndex = 0;
-  stage = 18;
+  stage = Finished;
   // The keepsake: the close-up with the finished tattoo as the child sees it now, before the star
   // sparkles come, and without the buttons, the palette, the arrow and the drifting sparkles.
   // (starParticles still names the end-of-tracing burst, which may have removed itself.)

@@ -59,15 +59,6 @@ std::vector<std::pair<std::string, int>> TattooPlayArea::debugState() const {
           {"colourIndex", colourIndex}};
 }
 
-Sprite* TattooPlayArea::addSprite(const std::string& picture, float x, float y, float scale,
-                                  const std::string& name, Node* parent) {
-  Sprite* s = Sprite::create(picture);
-  s->setPosition(design(x, y));
-  s->setScale(scale * scaleX, scale * scaleY);
-  (parent ? parent : this)->addChild(s, 0, name);
-  return s;
-}
-
 bool TattooPlayArea::init() {
   if (!Layer::init()) return false;
   startBannerTick(design_.layerTag);
@@ -76,11 +67,12 @@ bool TattooPlayArea::init() {
   const float m = meanScale();
 
   background = addBackground("Background_1.png");
-  drawingBoard = addSprite("Drawing_Board.png", 342.28f, 322.10f, 1, "drawingBoard");
+  drawingBoard = addPicture("Drawing_Board.png", 342.28f, 322.10f, "drawingBoard");
   coverParticles = addCoverParticles(0);
 
-  strokeBarFrame = addSprite("horigental_Bottom.png", 337.29f, 570.69f, 1, "strokeBarFrame");
-  strokeBarShine = addSprite("Animation.png", 54.75f, 50.55f, 1, "strokeBarShine", strokeBarFrame);
+  strokeBarFrame = addPicture("horigental_Bottom.png", 337.29f, 570.69f, "strokeBarFrame");
+  strokeBarShine =
+      addPicture("Animation.png", 54.75f, 50.55f, "strokeBarShine", 0, 1, strokeBarFrame);
   strokeBarShine->runAction(shimmering());
   strokeBar = fillingBar("horigental_top.png");
   strokeBar->setPosition(design(279.38f, 55.54f));
@@ -90,22 +82,22 @@ bool TattooPlayArea::init() {
 
   for (const BodyArea& area : kBodyAreas) {
     if (*area.flag != 1) continue;
-    bodyView = addSprite(area.bodyPicture, area.bodyPosition.x, area.bodyPosition.y, 1, "bodyView");
-    bodyCloseUp = addSprite(area.closeUpPicture, 1300, 384.00f, 1, "bodyCloseUp");
+    bodyView = addPicture(area.bodyPicture, area.bodyPosition.x, area.bodyPosition.y, "bodyView");
+    bodyCloseUp = addPicture(area.closeUpPicture, 1300, 384.00f, "bodyCloseUp");
     break;
   }
 
-  greenStroke = addSprite(design_.greenGuide, 341.28f, 311.12f, 1, "greenStroke");
+  greenStroke = addPicture(design_.greenGuide, 341.28f, 311.12f, "greenStroke");
   for (int j = 0; j < design_.strokeCount(); ++j) {
-    Sprite* piece = addSprite(pictureName(design_.outlinePartPattern, j + 1), 0, 0, 1,
-                              memberName("outlineParts", j));
+    Sprite* piece = addPicture(pictureName(design_.outlinePartPattern, j + 1), 0, 0,
+                               memberName("outlineParts", j));
     piece->setPosition(kParked);
     const DesignPoint& at = design_.outlinePartPositions[static_cast<size_t>(j)];
     piece->setPosition(design(at.x, at.y));
     piece->setOpacity(0);
     outlineParts[static_cast<size_t>(j)] = piece;
   }
-  outline = addSprite(design_.completeOutline, 341.28f, 311.12f, 1, "outline");
+  outline = addPicture(design_.completeOutline, 341.28f, 311.12f, "outline");
   outline->setOpacity(0);
 
   tracedSegments = DrawNode::create(2);
@@ -114,62 +106,62 @@ bool TattooPlayArea::init() {
   addChild(liveSegment, 0, "liveSegment");
 
   for (int i = 0; i < kDotCount; ++i) {
-    Sprite* dot = addSprite("Yellow_dote.png", 0, 0, design_.dotScale, memberName("dots", i));
+    Sprite* dot = addPicture("Yellow_dote.png", 0, 0, memberName("dots", i), 0, design_.dotScale);
     dot->setPosition(kParked);
     dots[static_cast<size_t>(i)] = dot;
   }
   placeDotsOf(0);
 
-  tipMarker = addSprite("Icon-29.png", 20000, 20000, 0.7f, "tipMarker");
+  tipMarker = addPicture("Icon-29.png", 20000, 20000, "tipMarker", 0, 0.7f);
   tipMarker->setVisible(false);
 
-  pencil = addSprite("Pencil_Draw.png", 576.89f, -500, 0.8f, "pencil");
+  pencil = addPicture("Pencil_Draw.png", 576.89f, -500, "pencil", 0, 0.8f);
   pencil->runAction(EaseBackOut(MoveTo::create(0.5, design(576.89f, 92.48f))));
 
-  indicator = addSprite("Indicator.png", 770.58f, 306.13f, 1, "indicator");
+  indicator = addPicture("Indicator.png", 770.58f, 306.13f, "indicator");
   indicator->setPositionY(indicator->getPositionY() - 25);
   indicator->setOpacity(0);
   indicator->runAction(RepeatForever::create(Sequence::create(
       {ScaleTo::create(1, m), ScaleTo::create(1, 0.8f * m), ScaleTo::create(1, 1.2f * m)})));
 
-  transferPaper = addSprite("Transparent_Papper_1.png", -400, 323.10f, 1, "transferPaper");
+  transferPaper = addPicture("Transparent_Papper_1.png", -400, 323.10f, "transferPaper");
   for (int k = 0; k < design_.partCount(); ++k) {
     Sprite* part =
-        addSprite(pictureName(design_.partPattern, k + 1), 0, 0, 1, memberName("parts", k));
+        addPicture(pictureName(design_.partPattern, k + 1), 0, 0, memberName("parts", k));
     part->setPosition(kParked);
     const DesignPoint& at = design_.partPositions[static_cast<size_t>(k)];
     part->setPosition(design(at.x, at.y));
     part->setOpacity(0);
     parts[static_cast<size_t>(k)] = part;
   }
-  outlineSheet = addSprite(design_.outlineSheet, -400, 310.12f, 1, "outlineSheet");
-  glueSheet = addSprite("Transparent_Glue_Papper.png", -400, 323.10f, 1, "glueSheet");
+  outlineSheet = addPicture(design_.outlineSheet, -400, 310.12f, "outlineSheet");
+  glueSheet = addPicture("Transparent_Glue_Papper.png", -400, 323.10f, "glueSheet");
   glueSheet->setOpacity(0);
-  towel = addSprite("towel_1.png", -400, 307.13f, 0.7f, "towel");
-  hintArrow = addSprite("arrow_use.png", 2000, 487.83f, 1, "hintArrow");
+  towel = addPicture("towel_1.png", -400, 307.13f, "towel", 0, 0.7f);
+  hintArrow = addPicture("arrow_use.png", 2000, 487.83f, "hintArrow");
   hintArrow->setOpacity(0);
 
   // The palette waits rolled up (no height) off the left edge.
-  colourPanel = addSprite("Tattoo_Color_Box_ (13).png", -600, 487.83f, 1, "colourPanel");
+  colourPanel = addPicture("Tattoo_Color_Box_ (13).png", -600, 487.83f, "colourPanel");
   colourPanel->setScale(scaleX, 0);
   colourPanel->setAnchorPoint({0.5f, 1});
   for (int j = 0; j < 10; ++j) {
-    Sprite* box = addSprite(pictureName("Tattoo_Color_Box_ (%d).png", j + 1), 0, 0, 1,
-                            memberName("colourBoxes", j), colourPanel);
+    Sprite* box = addPicture(pictureName("Tattoo_Color_Box_ (%d).png", j + 1), 0, 0,
+                             memberName("colourBoxes", j), 0, 1, colourPanel);
     box->setPosition(kParked);
     const DesignPoint& at = kPaletteBoxes[static_cast<size_t>(j)];
     box->setPosition(design(at.x, at.y));
     colourBoxes[static_cast<size_t>(j)] = box;
   }
 
-  doneButton = addSprite("Done.png", -400, 624, 0.8f, "doneButton");
+  doneButton = addPicture("Done.png", -400, 624, "doneButton", 0, 0.8f);
   doneButton->runAction(rocking());
-  homeButton = addSprite("level-sc.png", -400, 624, 0.8f, "homeButton");
+  homeButton = addPicture("level-sc.png", -400, 624, "homeButton", 0, 0.8f);
   homeButton->runAction(EaseBackOut(MoveTo::create(0.5, design(43.77f, 39.57f))));
   homeButton->runAction(rocking());
 
-  fillBarFrame = addSprite("Bottom.png", -200, 366.03f, 1, "fillBarFrame");
-  fillBarShine = addSprite("Animation.png", 52.76f, 418.94f, 1, "fillBarShine", fillBarFrame);
+  fillBarFrame = addPicture("Bottom.png", -200, 366.03f, "fillBarFrame");
+  fillBarShine = addPicture("Animation.png", 52.76f, 418.94f, "fillBarShine", 0, 1, fillBarFrame);
   fillBarShine->runAction(shimmering());
   fillBar = fillingBar("Top.png");
   fillBar->setPosition(design(55.75f, 196.31f));

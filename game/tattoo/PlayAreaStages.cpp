@@ -14,16 +14,16 @@ using namespace eng;
 bool TattooPlayArea::onTouchDown(Touch* touch) {
   const Vec2 p = touchPoint(touch);
   const int s = stage;
-  if (s == 15 && glueSheet->getBoundingBox().containsPoint(p))
+  if (s == TappingGlueSheet && glueSheet->getBoundingBox().containsPoint(p))
     tapGlueSheet();
-  else if (s == 13 && towel->getBoundingBox().containsPoint(p))
+  else if (s == TappingTowel && towel->getBoundingBox().containsPoint(p))
     tapTowel();
-  else if (s == 11 && outlineSheet->getBoundingBox().containsPoint(p))
+  else if (s == TappingOutlineSheet && outlineSheet->getBoundingBox().containsPoint(p))
     tapOutlineSheet();
 
   if (paintPart(p)) return true;
   if (doneButton->getBoundingBox().containsPoint(p)) done();
-  if (stage == 17) pickColour(touch);
+  if (stage == Colouring) pickColour(touch);
   if (homeButton->getBoundingBox().containsPoint(p)) {
     playEffectOnce(kClickSound);
     Exit_PopUp_Ad_View::openOver(this);
@@ -37,7 +37,7 @@ bool TattooPlayArea::onTouchDown(Touch* touch) {
 
 void TattooPlayArea::onTouchUp(Touch*) {
   AudioEngine::shared().pauseEffect(pencilSoundId);
-  if (stage == 14) returnTowel();
+  if (stage == RubbingWithTowel) returnTowel();
   resetTracing();
 }
 
@@ -75,13 +75,13 @@ void TattooPlayArea::tapTowel() {
   auto* animate = Animate::create(towelAnimation);
   towelAnimate = animate;
   towel->runAction(RepeatForever::create(animate));
-  stage = 14;
+  stage = RubbingWithTowel;
 }
 
 void TattooPlayArea::tapOutlineSheet() {
   playEffectOnce("fill_up_bar.mp3");
   putHintArrowAway();
-  stage = 12;
+  stage = DraggingSheets;
 }
 
 void TattooPlayArea::returnTowel() {
@@ -89,10 +89,10 @@ void TattooPlayArea::returnTowel() {
   playEffectOnce("tool_fly_in.mp3");
   towel->stopAllActions();
   towel->runAction(EaseBackOut(MoveTo::create(0.5, design(349.27f, 307.13f))));
-  stage = 13;
+  stage = TappingTowel;
 }
 
 void TattooPlayArea::change_Var() {
   sound_method(0);
-  stage = 16;
+  stage = RevealingWithPen;
 }

@@ -12,14 +12,14 @@ using namespace eng;
 
 void TattooPlayArea::last_tatoo_creator(float) {
   // Decided by the state now: a lift in the meantime may have thrown the stroke away.
-  if (!isTracingStroke() || stage > 9) return;
+  if (!isTracingStroke() || stage > TracingLastStrokes) return;
   const int j = currentStrokeIndex();  // 0-based: stroke j + 1 is complete
   const bool last = j == design_.strokeCount() - 1;
 
   sound_method(0);
   if (!last) {
     traceStep = 0;
-    if (stage == 9)
+    if (stage == TracingLastStrokes)
       ++strokePass;
     else
       ++stage;
@@ -38,7 +38,7 @@ void TattooPlayArea::last_tatoo_creator(float) {
   starParticles->setScale(scaleX, scaleY);
   addChild(starParticles, 20, "starParticles");
   traceStep = 0;
-  stage = 10;
+  stage = WatchingOutlineAppear;
   if (design_.hasStrokePass) strokePass = design_.lastStrokePass() + 1;
   parkDots();
   strokeBar->setPercentage(strokeBar->getPercentage() + design_.barIncrement);

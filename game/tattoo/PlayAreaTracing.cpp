@@ -24,38 +24,38 @@ bool overlaps(const Sprite* a, const Sprite* b) {
 // Stages 1, 3, 5, 7 trace strokes 1 to 4 (and 0, 2, 4, 6, 8 wait for strokes 1 to 5); at stage 9
 // strokePass counts the extra strokes: even values trace, odd ones wait.
 int TattooPlayArea::currentStrokeIndex() const {
-  if (stage < 9) return stage / 2;
+  if (stage < TracingLastStrokes) return stage / 2;
   return 4 + (strokePass + 1) / 2;
 }
 
 bool TattooPlayArea::isWaitingForStroke() const {
   if (stage == 0 || stage == 2 || stage == 4 || stage == 6 || stage == 8) return true;
-  return stage == 9 && strokePass % 2 == 1;
+  return stage == TracingLastStrokes && strokePass % 2 == 1;
 }
 
 bool TattooPlayArea::isTracingStroke() const {
   if (stage == 1 || stage == 3 || stage == 5 || stage == 7) return true;
-  return stage == 9 && strokePass % 2 == 0;
+  return stage == TracingLastStrokes && strokePass % 2 == 0;
 }
 
 bool TattooPlayArea::pencilFollows() const {
-  if (stage > 9) return false;
+  if (stage > TracingLastStrokes) return false;
   return !design_.hasStrokePass || strokePass <= design_.lastStrokePass();
 }
 
 void TattooPlayArea::onTouchMove(Touch* touch) {
   const Vec2 p = touchPoint(touch);
   if (pencilFollows()) followWithPencil(p);
-  if (stage <= 9) {
+  if (stage <= TracingLastStrokes) {
     if (isWaitingForStroke())
       tryStartStroke();
     else if (isTracingStroke())
       traceStepTowards();
-  } else if (stage == 12) {
+  } else if (stage == DraggingSheets) {
     placeSheets(p);
-  } else if (stage == 14) {
+  } else if (stage == RubbingWithTowel) {
     rubWithTowel(p);
-  } else if (stage == 16) {
+  } else if (stage == RevealingWithPen) {
     revealWithPen(p);
   }
 }
@@ -69,7 +69,7 @@ void TattooPlayArea::followWithPencil(Vec2 p) {
 void TattooPlayArea::tryStartStroke() {
   if (!overlaps(tipMarker, dots[0])) return;
   playEffectOnce(kDropSound);
-  if (stage == 9)
+  if (stage == TracingLastStrokes)
     ++strokePass;
   else
     ++stage;
@@ -122,7 +122,7 @@ void TattooPlayArea::resetTracing() {
   if (traceStep > design_.resetLimit) return;
   if (stage == 1 || stage == 3 || stage == 5 || stage == 7) {
     --stage;
-  } else if (stage == 9) {
+  } else if (stage == TracingLastStrokes) {
     if (!design_.hasStrokePass || strokePass == 0)
       stage = 8;
     else if (strokePass % 2 == 0)

@@ -31,7 +31,7 @@ void TattooPlayArea::placeSheets(Vec2 p) {
   glueSheet->setPosition(p);
   if (!overlaps(outlineSheet, indicator)) return;
   playEffectOnce("present_from_clicking_box.mp3");
-  stage = 13;
+  stage = TappingTowel;
   indicator->stopAllActions();
   indicator->runAction(
       Sequence::create({ScaleTo::create(0.2, 0), MoveTo::create(0.1, {2000, 2000})}));
@@ -60,7 +60,7 @@ void TattooPlayArea::rubWithTowel(Vec2 p) {
       {DelayTime::create(0.2), EaseBackIn(MoveTo::create(1, design(-200, 366.03f)))}));
   AudioEngine::shared().stopAllEffects();
   sound_method(0);
-  stage = 15;
+  stage = TappingGlueSheet;
   transferPaper->setOpacity(0);
   glueSheet->setOpacity(255);
   outlineSheet->setOpacity(40);
@@ -93,7 +93,7 @@ void TattooPlayArea::revealWithPen(Vec2 p) {
   fillBarFrame->runAction(Sequence::create(
       {DelayTime::create(0.2), EaseBackOut(MoveTo::create(0.5, design(-200, 366.03f)))}));
   sound_method(0);
-  stage = 17;
+  stage = Colouring;
   const float m = meanScale();
   colourPanel->runAction(Sequence::create(
       {MoveTo::create(0.2, design(306.34f, 487.83f)), EaseBounceOut(ScaleTo::create(1, m, m))}));

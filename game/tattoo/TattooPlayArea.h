@@ -34,6 +34,22 @@ class Sprite;
 
 class TattooPlayArea : public GameScreen {
  public:
+  // The stages of the table above from the last stroke on, named for what the child does there.
+  // `stage` stays a plain int (the driver's dump shows it as a number); stages 0 to 8 stay numbers
+  // too, since they count strokes: stroke stage / 2 + 1, even waiting at dot 1, odd tracing.
+  enum Stage : int {
+    TracingLastStrokes = 9,  // stroke 5, then the extra strokes counted in strokePass
+    WatchingOutlineAppear = 10,
+    TappingOutlineSheet = 11,
+    DraggingSheets = 12,
+    TappingTowel = 13,
+    RubbingWithTowel = 14,
+    TappingGlueSheet = 15,
+    RevealingWithPen = 16,
+    Colouring = 17,
+    Finished = 18,
+  };
+
   bool init() override;
   const Design& tattooDesign() const { return design_; }
   std::vector<std::pair<std::string, int>> debugState() const override;
@@ -61,8 +77,6 @@ class TattooPlayArea : public GameScreen {
 
  private:
   // Set-up.
-  eng::Sprite* addSprite(const std::string& picture, float x, float y, float scale,
-                         const std::string& name, eng::Node* parent = nullptr);
   void placeDotsOf(int strokeIndex);
   // Stage taps.
   void putHintArrowAway();

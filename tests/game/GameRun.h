@@ -42,6 +42,14 @@ class GameRun : public ::testing::Test {
     std::filesystem::remove_all(folder);
   }
 
+  // A fresh game inside one test, for each row of a table of cases: the running game ends first
+  // (it writes into the folder about to be emptied), then the folder and the globals are reset as
+  // at the test's start. Only GameRun's own reset: the next start() launches the game.
+  void freshGame() {
+    driver.reset();
+    GameRun::SetUp();
+  }
+
   void start(int bannerHeight = 0) {
     headless::Options o;
     o.headless = true;

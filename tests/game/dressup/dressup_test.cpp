@@ -399,7 +399,7 @@ TEST_F(DressUp, HomeButtonAndBackKeyOpenOneLeavePopupAndYesLeaves) {
   };
   for (const Opener& o : openers) {
     SCOPED_TRACE(o.how);
-    SetUp();
+    freshGame();
     enter();
     wait(1.7);
     auto open = [&] { o.how == std::string("home") ? tapNode("homeButton") : run("back"); };

@@ -32,13 +32,17 @@ class Gate : public GameRun {
  protected:
   void SetUp() override {
     GameRun::SetUp();
+    startOnGateScreen();
+    ASSERT_NE(screen, nullptr);
+  }
+  // The game started (seed 1), then the test's own screen in place of the title.
+  void startOnGateScreen() {
     start();
     run("frames 1");
     eng::Director::shared().replaceScene(GateTestScreen::createScene());
     run("frames 1");
     screen = dynamic_cast<GateTestScreen*>(
         eng::Director::shared().getRunningScene()->getChildren().front());
-    ASSERT_NE(screen, nullptr);
   }
   void open() {
     Parental_Gate::openOver(screen, [this] { ++passed; });
@@ -150,14 +154,8 @@ TEST_F(Gate, ThreeWrongAnswersRestTheKeys) {
 // The same seed asks the same questions.
 TEST_F(Gate, TheSeedFixesTheQuestions) {
   auto firstQuestions = [&] {
-    driver.reset();
-    GameRun::SetUp();
-    start();  // seed 1
-    run("frames 1");
-    eng::Director::shared().replaceScene(GateTestScreen::createScene());
-    run("frames 1");
-    screen = dynamic_cast<GateTestScreen*>(
-        eng::Director::shared().getRunningScene()->getChildren().front());
+    freshGame();
+    startOnGateScreen();
     std::vector<int> asked;
     open();
     for (int i = 0; i < 2; ++i) {

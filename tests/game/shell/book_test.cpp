@@ -61,7 +61,7 @@ TEST_F(Book, PageAreaOpensTheDesignShowing) {
                            {4, "Tatoo_Draw_Playarea_five"},  {5, "Tatoo_Draw_Playarea_six"}};
   for (const Opening& c : cases) {
     SCOPED_TRACE(c.scene);
-    SetUp();
+    freshGame();
     openBook();
     wait(1.1);
     for (int i = 0; i < c.turns; ++i) turn();

@@ -71,7 +71,7 @@ TEST_F(Shell, NavigationGraphAndBackKeyRule) {
   };
   for (const Walk& w : walks) {
     SCOPED_TRACE(w.what);
-    SetUp();
+    freshGame();
     start();
     run("frames 1");
     for (const std::string& s : w.steps) step(s);
@@ -139,7 +139,7 @@ TEST_F(Shell, BannerSqueezeAtTheFirstTickAfterAHeight) {
 TEST_F(Shell, NonsenseBannerHeightsAreIgnored) {
   for (int height : {-50, 768, 5000}) {
     SCOPED_TRACE(height);
-    SetUp();
+    freshGame();
     start(height);
     wait(2.1);
     EXPECT_FLOAT_EQ(node("background")["box"][3].get<float>(), 768);

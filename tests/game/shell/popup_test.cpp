@@ -32,14 +32,19 @@ class Popup : public GameRun {
  protected:
   void SetUp() override {
     GameRun::SetUp();
-    demoAds = true;  // a host with a more-apps page, as on a phone
+    startOnActivity(true);  // a host with a more-apps page, as on a phone
+    ASSERT_NE(activity, nullptr);
+  }
+  // The game started, with or without the demo ads' more-apps page, then the test's own screen
+  // in place of the title.
+  void startOnActivity(bool moreAppsPage) {
+    demoAds = moreAppsPage;
     start();
     run("frames 1");
     eng::Director::shared().replaceScene(TestActivity::createScene());
     run("frames 1");
     activity = dynamic_cast<TestActivity*>(
         eng::Director::shared().getRunningScene()->getChildren().front());
-    ASSERT_NE(activity, nullptr);
   }
   int popups() const {
     int n = 0;
@@ -149,13 +154,8 @@ TEST_F(Popup, MoreOpensTheMoreAppsPageBehindTheGate) {
 // Without a more-apps page (no ads: the desktop and the browser), there is no button leading
 // nowhere.
 TEST_F(Popup, NoMoreAppsPageMeansNoMoreButton) {
-  driver.reset();
-  GameRun::SetUp();
-  demoAds = false;
-  start();
-  run("frames 1");
-  eng::Director::shared().replaceScene(TestActivity::createScene());
-  run("frames 1");
+  freshGame();
+  startOnActivity(false);
   run("back");
   EXPECT_EQ(popups(), 1);
   EXPECT_TRUE(node(button("moreButton")).is_null());
@@ -169,8 +169,9 @@ TEST_F(Popup, NoMoreAppsPageMeansNoMoreButton) {
 TEST_F(Popup, AnswersIgnoreTouchesInTheFirstHalfSecond) {
   for (const char* member : {"yesButton", "noButton", "moreButton"}) {
     SCOPED_TRACE(member);
-    driver.reset();  // a fresh game for each answer
-    SetUp();
+    freshGame();  // a fresh game for each answer
+    startOnActivity(true);
+    ASSERT_NE(activity, nullptr);
     run("back");
     size_t before = traceLength();
     run("frames 29");  // just under half a second

@@ -100,8 +100,7 @@ class SceneChangeRace : public GameRun {
   }
   // One race from a fresh game; a failed step ends this race only.
   void play(const Race& race) {
-    driver.reset();
-    SetUp();
+    freshGame();
     switch (race.start) {
       case Race::Choice:
         toChoice();

@@ -126,7 +126,7 @@ TEST_F(ContextLossInGame, EveryMomentLooksTheSameAfterALoss) {
   };
   for (const Moment& m : moments) {
     SCOPED_TRACE(m.name);
-    SetUp();
+    freshGame();
     m.reach();
     if (HasFatalFailure()) return;
     if (!hasRenderer()) GTEST_SKIP() << "no GL renderer here";
@@ -144,7 +144,7 @@ TEST_F(ContextLossInGame, TheSavedPictureIsTheSameWithALossWhileColouring) {
   std::vector<uint8_t> saved[2];
   for (int withLoss = 0; withLoss < 2; ++withLoss) {
     SCOPED_TRACE(withLoss ? "with a loss" : "without");
-    SetUp();
+    freshGame();
     openDesign(1);
     if (!hasRenderer()) GTEST_SKIP() << "no GL renderer here";
     traceAll();

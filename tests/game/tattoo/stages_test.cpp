@@ -60,7 +60,7 @@ TEST_F(Stages, BodyAreaFlagsChooseThePicturesInTheirPriorityOrder) {
   };
   for (const AreaCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.back) + std::to_string(c.hand) + std::to_string(c.leg));
-    SetUp();
+    freshGame();
     openWithFlags(c.back, c.hand, c.leg);
     json body = node("bodyView"), closeUp = node("bodyCloseUp");
     if (!c.body) {

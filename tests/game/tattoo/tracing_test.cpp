@@ -33,7 +33,7 @@ const DesignCase kDesignCases[] = {
 TEST_F(Tracing, EveryDesignTracesToTheEnd) {
   for (const DesignCase& c : kDesignCases) {
     SCOPED_TRACE(c.scene);
-    SetUp();
+    freshGame();
     openDesign(c.design);
     ASSERT_EQ(scene(), c.scene);
     EXPECT_EQ(stage(), 0);
@@ -88,7 +88,7 @@ TEST_F(Tracing, LiftJustAfterTheLastDotFollowsTheResetLimit) {
   };
   for (const LiftCase& c : cases) {
     SCOPED_TRACE("design " + std::to_string(c.design) + " stage " + std::to_string(c.stage));
-    SetUp();
+    freshGame();
     openDesign(c.design);
     run("down 600 200");
     if (c.stage > 1) traceUntil(c.stage - 1, 0);

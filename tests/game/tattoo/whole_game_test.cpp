@@ -49,7 +49,7 @@ TEST_F(WholeGame, EveryDesignOnEveryBodyAreaToTheSavedPicture) {
 
   for (const GameCase& c : cases) {
     SCOPED_TRACE(caseName(c));
-    SetUp();
+    freshGame();
     openDesign(c.design, c.area);
     traceAll();
     ASSERT_EQ(stage(), 10);
