@@ -159,9 +159,17 @@ TextureCache::~TextureCache() {
   removeAllTextures();
 }
 
+void TextureCache::sayUnreadable(const std::string& name) {
+  warnOnce(kCacheTag, "picture unreadable: " + name + ": not a PNG that decodes");
+}
+
 Texture2D* TextureCache::addImage(const std::string& name) {
   std::string path = FileUtils::shared().fullPathForFilename(name);
-  if (path.empty()) return nullptr;
+  if (path.empty()) {
+    // Said once per name; asked again later (a file written since), it is looked for again.
+    warnOnce(kCacheTag, "picture missing: " + name + ": in none of the asset folders");
+    return nullptr;
+  }
   if (auto it = textures_.find(path); it != textures_.end()) {
     it->second.askedInScene = scene_;
     it->second.lastAsked = ++asks_;
@@ -170,7 +178,10 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     if (std::exchange(it->second.prefetched, false)) atlas_.add(it->second.texture);
     return it->second.texture;
   }
-  if (std::optional<Texture2D*> ahead = takeDecodeAhead(path)) return *ahead;
+  if (std::optional<Texture2D*> ahead = takeDecodeAhead(path)) {
+    if (!*ahead) sayUnreadable(name);
+    return *ahead;
+  }
   auto image = decodeWithinBounds(path, name);
   if (!image) return nullptr;
   ++gameThreadDecodes_;
@@ -266,7 +277,10 @@ std::optional<Image> TextureCache::decodeWithinBounds(const std::string& path,
     return std::nullopt;
   }
   auto image = decodePng(*data);
-  if (!image || image->empty()) return std::nullopt;
+  if (!image || image->empty()) {
+    sayUnreadable(name);
+    return std::nullopt;
+  }
   return image;
 }
 
@@ -298,7 +312,10 @@ std::optional<std::vector<uint8_t>> TextureCache::readWithinBounds(const std::st
   auto data = FileUtils::shared().getDataFromFile(path, kMaxAssetFileBytes, &failure);
   if (failure == FileReadFailure::TooLarge)
     return refuse('f', "the file is larger than " + std::to_string(kMaxAssetFileBytes) + " bytes");
-  if (!data) return std::nullopt;
+  if (!data) {
+    warnOnce(kCacheTag, "picture unreadable: " + name + ": the file cannot be read");
+    return std::nullopt;
+  }
   // The size from the header alone, so a refused picture costs no decoding and no pixels.
   int width = 0, height = 0;
   const bool sized = readPngSize(*data, width, height);
@@ -307,7 +324,10 @@ std::optional<std::vector<uint8_t>> TextureCache::readWithinBounds(const std::st
   const std::string pixels = std::to_string(w) + " x " + std::to_string(h) + " pixels";
   if (w > side || h > side)
     return refuse('s', pixels + ", more than " + std::to_string(side) + " on a side");
-  if (!sized) return std::nullopt;
+  if (!sized) {
+    sayUnreadable(name);
+    return std::nullopt;
+  }
   bytes = static_cast<size_t>(w * h * 4);
   return data;
 }

@@ -1,5 +1,6 @@
 // Pictures by file name, decoded once and shared. A missing or undecodable file gives null (and
-// is not remembered, so a file written later, such as the saved picture, can be read then).
+// is not remembered, so a file written later, such as the saved picture, can be read then) and
+// says so in the log once per name (eng::warnOnce).
 //
 // Bounds, so that no set of pictures on storage can take the machine's memory: a picture file
 // above kMaxAssetFileBytes is not read, a picture whose header (read before anything is decoded)
@@ -136,6 +137,8 @@ class TextureCache {
   // Says a refusal in the log unless it was said for this file and bound; whether it was said.
   bool sayRefusal(const std::string& path, const std::string& name, char bound,
                   const std::string& why);
+  // A file found that does not decode, said once per name (eng::warnOnce).
+  void sayUnreadable(const std::string& name);
   void refuseForCeiling(const std::string& path, const std::string& name, int width, int height,
                         size_t bytes);
   // Lets go of unused pictures, those asked for longest ago first, until `bytes` more fit under

@@ -2,6 +2,7 @@
 // bars, segments and draw-call batching.
 #include <algorithm>
 
+#include "engine/base/Log.h"
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Sprite.h"
@@ -305,3 +306,48 @@ TEST_F(Render, AdditiveBlendAddsTheSourceByItsAlpha) {
 }
 
 }  // namespace
+
+// Geometry the renderer cannot take draws nothing and says so once per cause, however often it
+// comes (a node may send it every frame).
+TEST_F(Render, RefusedTrianglesDrawNothingAndSaySoOnce) {
+  std::vector<std::string> said;
+  setLogSink([&](LogPriority, std::string_view tag, std::string_view text) {
+    if (tag == "GlesRenderer") said.emplace_back(text);
+  });
+  forgetWarningsSaid();
+  const Vertex v[3] = {{100, 100, 0, 0, 0, {255, 255, 255, 255}},
+                       {200, 100, 0, 1, 0, {255, 255, 255, 255}},
+                       {150, 200, 0, 0, 1, {255, 255, 255, 255}}};
+  const uint16_t whole[3] = {0, 1, 2}, partial[2] = {0, 1}, past[3] = {0, 1, 3};
+  struct Case {
+    const char* what;
+    const uint16_t* indices;
+    size_t indexCount;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"indices not whole triangles", partial, 2, "not whole triangles"},
+      {"an index past the last vertex", past, 3, "past the last vertex"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    said.clear();
+    for (int frame = 0; frame < 2; ++frame) {
+      renderer->beginFrame({1024, 768});
+      renderer->drawTriangles(nullptr, {}, v, 3, c.indices, c.indexCount);
+      renderer->endFrame();
+      EXPECT_EQ(renderer->drawCallsLastFrame(), 0u);
+    }
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find(c.says), std::string::npos) << said[0];
+  }
+  // Whole triangles draw and say nothing.
+  said.clear();
+  renderer->beginFrame({1024, 768});
+  renderer->drawTriangles(nullptr, {}, v, 3, whole, 3);
+  renderer->endFrame();
+  EXPECT_EQ(renderer->drawCallsLastFrame(), 1u);
+  EXPECT_TRUE(said.empty());
+  setLogSink({});
+  forgetWarningsSaid();
+}

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "engine/base/Log.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureAtlas.h"
 
@@ -20,6 +22,7 @@ static_assert(sizeof(Vertex) == 24, "Vertex is uploaded as it is: 3 + 2 floats, 
 
 constexpr GLuint kPosition = 0, kTexCoord = 1, kColor = 2;
 constexpr size_t kMaxBatchVertices = 65536;  // what 16-bit indices can address
+constexpr const char* kRendererTag = "GlesRenderer";
 
 const char* const kVertexShader = R"(
 attribute vec3 a_position;
@@ -740,11 +743,21 @@ void GlesRenderer::drawTriangles(const Texture2D* texture, BlendFunc blend, cons
                                  size_t vertexCount, const uint16_t* indices, size_t indexCount) {
   Gpu& g = *gpu_;
   if (g.passes.empty() || !g.passes.back().drawable) return;
-  if (!vertices || !indices || vertexCount == 0 || indexCount == 0 || indexCount % 3 != 0 ||
-      vertexCount > kMaxBatchVertices)
+  // Refused geometry draws nothing and is said once per cause (a node may send it every frame).
+  if (!vertices || !indices || vertexCount == 0 || indexCount == 0 || indexCount % 3 != 0) {
+    warnOnce(kRendererTag, "drawTriangles refused: no vertices, or indices not whole triangles");
     return;
+  }
+  if (vertexCount > kMaxBatchVertices) {
+    warnOnce(kRendererTag, "drawTriangles refused: more than " + std::to_string(kMaxBatchVertices) +
+                               " vertices in one call");
+    return;
+  }
   for (size_t i = 0; i < indexCount; ++i)
-    if (indices[i] >= vertexCount) return;
+    if (indices[i] >= vertexCount) {
+      warnOnce(kRendererTag, "drawTriangles refused: an index past the last vertex");
+      return;
+    }
   GLuint name = textureFor(texture);
   if (!name) return;
   append(name, blend, vertexCount, indexCount);

@@ -16,7 +16,9 @@
 #include "engine/actions/Ease.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
@@ -241,6 +243,20 @@ const BadCall kBadCalls[] = {
      {"dispatchTouch", "null touch"},
      [](Stage&) {
        Director::shared().getEventDispatcher().dispatchTouch(TouchPhase::Began, nullptr);
+     }},
+    // ---- render: the texture cache ----
+    {"MissingPicture",
+     "TextureCache",
+     {"picture missing", "no_such_star.png"},
+     [](Stage&) {
+       EXPECT_EQ(Director::shared().getTextureCache().addImage("no_such_star.png"), nullptr);
+     }},
+    {"UnreadablePicture",
+     "TextureCache",
+     {"picture unreadable", "scribble.png", "not a PNG"},
+     [](Stage& s) {
+       const std::string path = s.folder.write("scribble.png", {'n', 'o', 't', ' ', 'a', 'n', 'y'});
+       EXPECT_EQ(Director::shared().getTextureCache().addImage(path), nullptr);
      }},
     // ---- ui ----
     {"BoxOfNoNode",

@@ -102,7 +102,7 @@ TEST_F(TextureCachePrefetch, AFileThatIsMissingDamagedOrRefusedGivesNullAndIsSai
     const char* name;
     size_t warnings;
   };
-  for (const Case& c : {Case{"missing.png", 0}, Case{"truncated.png", 0}, Case{"huge.png", 1}}) {
+  for (const Case& c : {Case{"missing.png", 1}, Case{"truncated.png", 1}, Case{"huge.png", 1}}) {
     SCOPED_TRACE(c.name);
     warnings.clear();
     cache().prefetch(names({c.name}));
