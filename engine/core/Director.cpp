@@ -33,9 +33,6 @@ Director& Director::shared() {
 Director::Director() : textureCache_(std::make_unique<TextureCache>()) {}
 
 void Director::setOpenGLView(GLView* view) {
-  if (view == view_) return;
-  if (view) view->retain();
-  if (view_) view_->release();
   view_ = view;
 }
 
@@ -49,8 +46,6 @@ void Director::runWithScene(Scene* scene) {
 
 void Director::replaceScene(Scene* scene) {
   if (!scene || ended_) return;
-  scene->retain();
-  if (pending_) pending_->release();
   pending_ = scene;
   // The running scene is leaving: from now on it takes no touch or key (see the dispatcher).
   if (running_) dispatcher_.holdNodeListeners(true);
@@ -88,31 +83,26 @@ void Director::applyPendingScene() {
   waitingForScene_ = false;
   if (!pending_) return;
   if (readiness_) {
-    Scene* asked = pending_;
+    Scene* asked = pending_.get();
     const bool ready = readiness_(asked);
     // A hook that put another scene in its place has not answered for that one yet.
-    if (!ready || pending_ != asked) {
-      waitingForScene_ = pending_ != nullptr;
+    if (!ready || pending_.get() != asked) {
+      waitingForScene_ = static_cast<bool>(pending_);
       return;
     }
   }
-  Scene* next = pending_;
-  pending_ = nullptr;
+  RefPtr<Scene> next = std::move(pending_);
   if (running_) {
-    Scene* old = running_;
-    running_ = nullptr;
-    old->onExit();
-    old->cleanup();
-    old->release();
+    leaveRunningScene();
     textureCache_->sceneChanged();
   }
-  running_ = next;
-  dispatcher_.setSceneRoot(running_);
+  running_ = std::move(next);
+  dispatcher_.setSceneRoot(running_.get());
   dispatcher_.holdNodeListeners(false);
   running_->onEnter();
   // What the scene asked for while it was made shares its atlas pages (TextureAtlas).
   textureCache_->atlas().sceneEntered();
-  if (sceneObserver_) sceneObserver_(running_);
+  if (sceneObserver_) sceneObserver_(running_.get());
 }
 
 void Director::mainLoop(double dt) {
@@ -129,19 +119,17 @@ void Director::mainLoop(double dt) {
   AutoreleasePool::instance().drain();
 }
 
+void Director::leaveRunningScene() {
+  // No longer the running scene while it leaves, and let go of before anything else happens.
+  RefPtr<Scene> old = std::move(running_);
+  old->onExit();
+  old->cleanup();
+}
+
 void Director::releaseScenes() {
   waitingForScene_ = false;
-  if (pending_) {
-    pending_->release();
-    pending_ = nullptr;
-  }
-  if (running_) {
-    Scene* old = running_;
-    running_ = nullptr;
-    old->onExit();
-    old->cleanup();
-    old->release();
-  }
+  pending_ = nullptr;
+  if (running_) leaveRunningScene();
   dispatcher_.setSceneRoot(nullptr);
   dispatcher_.holdNodeListeners(false);
   AutoreleasePool::instance().drain();

@@ -18,6 +18,7 @@
 
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
 #include "engine/core/Scheduler.h"
 #include "engine/events/EventDispatcher.h"
 
@@ -38,7 +39,7 @@ class Director {
 
   // The view; the director retains it.
   void setOpenGLView(GLView* view);
-  GLView* getOpenGLView() const { return view_; }
+  GLView* getOpenGLView() const { return view_.get(); }
   // The design-space size (1024 x 768 once the game has set its design resolution).
   Size getWinSize() const;
 
@@ -50,7 +51,7 @@ class Director {
   // Both take effect at the next frame boundary; the director retains the scene.
   void runWithScene(Scene* scene);
   void replaceScene(Scene* scene);
-  Scene* getRunningScene() const { return running_; }
+  Scene* getRunningScene() const { return running_.get(); }
 
   // Pausing stops actions and timed calls; drawing and events go on.
   void pause();
@@ -76,9 +77,9 @@ class Director {
   // must count time while the engine is paused (it stops with the animation, in the background).
   double getFrameClock() const { return frameClock_; }
   // Whether a replacement is waiting for the next frame boundary.
-  bool isSceneChangePending() const { return pending_ != nullptr; }
+  bool isSceneChangePending() const { return static_cast<bool>(pending_); }
   // The scene a replacement is waiting to bring in, or null; the director holds it.
-  Scene* getPendingScene() const { return pending_; }
+  Scene* getPendingScene() const { return pending_.get(); }
 
   // Whether a scene asked for may enter now: a host whose pictures arrive while the game runs (a
   // page on a slow network) answers false until the scene's pictures are there. It is asked at
@@ -131,13 +132,15 @@ class Director {
   ~Director() = delete;  // lives for the process, so nodes destroyed late can still reach it
   void applyPendingScene();
   void releaseScenes();
+  // The running scene's exit and cleanup, after which the director holds it no more.
+  void leaveRunningScene();
   void report(DirectorOp op) {
     if (opObserver_) opObserver_(op);
   }
 
-  GLView* view_ = nullptr;
-  Scene* running_ = nullptr;
-  Scene* pending_ = nullptr;
+  RefPtr<GLView> view_;
+  RefPtr<Scene> running_;
+  RefPtr<Scene> pending_;
   bool paused_ = false;
   bool animating_ = true;
   bool ended_ = false;
