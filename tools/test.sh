@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test in the Debug build and again under
 # AddressSanitizer and UndefinedBehaviorSanitizer (warnings are errors when CI is set), then
-# builds the web version and plays it in headless Chromium. JOBS sets how many build and test
-# jobs run at once (default: one per core).
+# cross-builds for 64-bit ARM and runs its tests under qemu, then builds the web version and plays
+# it in headless Chromium. JOBS sets how many build and test jobs run at once (default: one per
+# core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -21,6 +22,10 @@ for preset in dev asan; do
   echo "== $preset: tests"
   ctest --preset "$preset" -j "$jobs"
 done
+# The 64-bit ARM cross build, its JNI library's 16 KB pages and its tests under qemu
+# (docs/android.md): about 6 minutes on two cores, installs included.
+echo "== arm64: cross build and tests under qemu"
+bash tools/arm64.sh
 # The web build and its browser test (docs/web.md): about 1.5 minutes on two cores, installs
 # included.
 echo "== web: build and browser test"

@@ -399,8 +399,9 @@ TEST_F(Monkey, RandomTouchesAndBackKeysOverEveryScreen) {
   // Flat: the second half over the same kinds of screen stays where the first got to, give or
   // take the allocator's and the GL driver's slack; the heap in use after a game is torn down
   // comes back to the same bytes.
-#ifndef TS_ROBUSTNESS_SANITIZED
-  // Under AddressSanitizer freed memory sits in quarantine: only the live heap tells there.
+#if !defined(TS_ROBUSTNESS_SANITIZED) && !defined(TS_ROBUSTNESS_EMULATED)
+  // Under AddressSanitizer freed memory sits in quarantine, and under qemu the resident size
+  // counts the emulator's translated code: only the live heap tells there.
   EXPECT_LT(mib(later.resident), mib(warmedUp.resident) * 1.05 + 4) << "resident memory grows";
 #endif
   EXPECT_LT(mib(later.live), mib(warmedUp.live) + 1) << "the heap in use grows";
