@@ -30,7 +30,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/SharedGlobals.h"
-#include "platform/headless/Driver.h"
+#include "platform/driver/Driver.h"
 
 namespace bench {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/Driver.h"
-#include "platform/headless/Options.h"
+#include "platform/driver/Driver.h"
+#include "platform/driver/Options.h"
 
 #ifdef TS_HAVE_DESKTOP
 #include "platform/desktop/WindowModule.h"

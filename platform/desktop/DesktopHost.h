@@ -22,8 +22,8 @@
 #include <string>
 
 #include "platform/desktop/DemoAds.h"
-#include "platform/headless/Driver.h"
-#include "platform/headless/Options.h"
+#include "platform/driver/Driver.h"
+#include "platform/driver/Options.h"
 
 struct SDL_Window;
 union SDL_Event;

@@ -6,7 +6,7 @@
 
 #include "platform/desktop/DemoAds.h"
 #include "platform/desktop/DesktopHost.h"
-#include "platform/headless/Options.h"
+#include "platform/driver/Options.h"
 
 // The only symbol the module exports (the link hides everything it takes from the static
 // libraries): the program finds it by name with dlsym.

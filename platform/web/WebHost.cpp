@@ -1,4 +1,4 @@
-// The browser host. The game runs inside the automation driver (platform/headless/Driver.h), which
+// The browser host. The game runs inside the automation driver (platform/driver/Driver.h), which
 // already is a complete host: the in-process Java stand-in with the ad facade, the host entry,
 // the launch, the frame clock and the command language. This file adds what a page has: the
 // canvas's WebGL context with the GLES 2 renderer drawing into it, Web Audio, pointer and key
@@ -34,7 +34,7 @@
 #include "game/screens/Level_screen_book.h"
 #include "game/screens/Main_Screen.h"
 #include "game/tattoo/PlayAreas.h"
-#include "platform/headless/Driver.h"
+#include "platform/driver/Driver.h"
 #include "platform/web/WebAudioBackend.h"
 
 namespace {

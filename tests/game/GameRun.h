@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "game/app/SharedGlobals.h"
-#include "platform/headless/Driver.h"
+#include "platform/driver/Driver.h"
 
 using json = nlohmann::json;
 

@@ -7,13 +7,15 @@
 #include <sstream>
 #include <string>
 
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/RecordingAudioBackend.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "platform/headless/Commands.h"
-#include "platform/headless/Driver.h"
-#include "platform/headless/Options.h"
+#include "platform/driver/Commands.h"
+#include "platform/driver/Driver.h"
+#include "platform/driver/Options.h"
 
 using namespace headless;
 
@@ -278,3 +280,45 @@ TEST_F(DriverRun, DumpListsNodesDepthFirstInDrawingOrder) {
 }
 
 }  // namespace
+
+// A host given to the driver is asked for everything a host decides: its sound, its renderer,
+// its clock for `wait` and `frames`, and the answers of `shot` and `lose-context`.
+TEST_F(DriverRun, AGivenHostServesTheClockTheSoundAndTheGl) {
+  struct Host : DriverHost {
+    std::vector<std::string> calls;
+    eng::AudioBackend* backend = nullptr;
+    std::unique_ptr<eng::AudioBackend> makeAudioBackend() override {
+      calls.push_back("audio");
+      auto b = std::make_unique<eng::RecordingAudioBackend>();
+      backend = b.get();
+      return b;
+    }
+    void registerJava(eng::jni::JavaStandIn&) override { calls.push_back("java"); }
+    std::string startRenderer() override {
+      calls.push_back("renderer");
+      return "no GL here";
+    }
+    void advance(double seconds, long long frames) override {
+      calls.push_back("advance " + std::to_string(seconds) + " " + std::to_string(frames));
+    }
+    std::string shot(const std::string& path) override { return "no shot of " + path; }
+    std::string loseContext() override { return "nothing to lose"; }
+  } host;
+  Options o;
+  o.headless = true;
+  o.writable = folder.string();
+  {
+    Driver driver(o, &host);
+    driver.start();
+    EXPECT_EQ(&eng::AudioEngine::shared().backend(), host.backend);
+    EXPECT_EQ(driver.executeLine("wait 0.5", 1), "ok");
+    EXPECT_EQ(driver.executeLine("frames 7", 2), "ok");
+    EXPECT_EQ(driver.executeLine("shot a.png", 3), "error: line 3: no shot of a.png");
+    EXPECT_EQ(driver.executeLine("lose-context", 4), "error: line 4: nothing to lose");
+    // The host's clock ran nothing: the driver's own never moved.
+    EXPECT_EQ(driver.virtualTime(), 0);
+  }
+  const std::vector<std::string> expected = {"audio", "java", "renderer", "advance 0.500000 -1",
+                                             "advance -1.000000 7"};
+  EXPECT_EQ(host.calls, expected);
+}

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/render/Image.h"
-#include "platform/headless/Driver.h"
-#include "platform/headless/Options.h"
+#include "platform/driver/Driver.h"
+#include "platform/driver/Options.h"
 
 namespace {
 

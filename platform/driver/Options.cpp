@@ -1,4 +1,4 @@
-#include "platform/headless/Options.h"
+#include "platform/driver/Options.h"
 
 #include <cerrno>
 #include <charconv>

@@ -1,16 +1,18 @@
-// The headless host and its automation driver. It runs the game on a virtual clock at the
-// application's frame interval, with the recording audio backend and the in-process Java
-// stand-in, and carries out driver commands: touches in design coordinates, the back key,
-// background and foreground, waits, dumps of the scene as JSON, screenshots. See
-// docs/automation.md for the command language and the output formats.
+// The automation driver, the runner every host shares: it starts the game with the in-process
+// Java stand-in and the ad facade, and carries out driver commands: touches in design
+// coordinates, the back key, background and foreground, waits, dumps of the scene as JSON,
+// screenshots. What differs between hosts (clock, sound, GL) goes through DriverHost; without
+// one the driver runs the headless host (HeadlessHost.h): a virtual clock at the application's
+// frame interval, the recording audio backend, offscreen GL. See docs/automation.md for the
+// command language and the output formats.
 #pragma once
 
 #include <iosfwd>
 #include <memory>
 #include <string>
 
-#include "platform/headless/Commands.h"
-#include "platform/headless/Options.h"
+#include "platform/driver/Commands.h"
+#include "platform/driver/Options.h"
 
 namespace eng {
 class AudioBackend;
@@ -21,13 +23,15 @@ class JavaStandIn;
 
 namespace headless {
 
-// What a host with a real window and a sound device changes in the driver (the desktop host).
-// Without one the driver is the headless host: virtual clock, recording audio, offscreen GL.
-// The host outlives the driver, and so must its renderer: the driver's teardown frees textures.
+class HeadlessHost;
+
+// What a host brings to the driver: its clock, its sound, its GL context and renderer (the
+// headless host, the desktop window). A host given to the driver outlives it, and so must its
+// renderer: the driver's teardown frees textures.
 class DriverHost {
  public:
   virtual ~DriverHost() = default;
-  // The backend the game's sound goes to; null keeps the recording one. Called once, by start().
+  // The backend the game's sound goes to; null: the recording one. Called once, by start().
   virtual std::unique_ptr<eng::AudioBackend> makeAudioBackend() = 0;
   // Called by start() once the ad facade's stand-in methods are registered: the host may serve
   // some of them itself. The stand-in lives as long as the driver.
@@ -47,7 +51,8 @@ class DriverHost {
 
 class Driver {
  public:
-  // host: null for the headless host; not owned, and it must outlive the driver.
+  // host: not owned, and it must outlive the driver; null: the driver makes and owns a headless
+  // host of the options' size, which it frees last.
   explicit Driver(Options options, DriverHost* host = nullptr);
   Driver(const Driver&) = delete;
   Driver& operator=(const Driver&) = delete;
@@ -67,7 +72,8 @@ class Driver {
   // Reads commands until the end of input or quit, writing one answer line each.
   int run(std::istream& in, std::ostream& out);
 
-  // Runs frames on the virtual clock (the headless host).
+  // Runs frames on the virtual clock: the headless host's `wait` and `frames`, the page's ticks.
+  // A picture save started in one frame has completed by the next.
   void runFrames(long long count);
   // One frame of dt seconds: the director's loop, the audio update, the clock. A host with its
   // own clock calls it for every frame.
@@ -83,7 +89,8 @@ class Driver {
   struct Impl;
   std::unique_ptr<Impl> impl_;
   Options options_;
-  DriverHost* host_ = nullptr;
+  std::unique_ptr<HeadlessHost> ownHost_;  // when none was given
+  DriverHost* host_;                       // never null
   double time_ = 0;
   bool quit_ = false;
 };

@@ -1,8 +1,8 @@
-#include "platform/headless/Trace.h"
+#include "platform/driver/Trace.h"
 
 #include <cmath>
 
-#include "platform/headless/Json.h"
+#include "platform/driver/Json.h"
 
 namespace headless {
 

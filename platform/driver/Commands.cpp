@@ -1,4 +1,4 @@
-#include "platform/headless/Commands.h"
+#include "platform/driver/Commands.h"
 
 #include <charconv>
 #include <cmath>

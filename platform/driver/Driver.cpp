@@ -1,4 +1,4 @@
-#include "platform/headless/Driver.h"
+#include "platform/driver/Driver.h"
 
 #include <unistd.h>
 
@@ -22,15 +22,14 @@
 #include "engine/core/HostServices.h"
 #include "engine/jni/JavaStandIn.h"
 #include "engine/jni/JniSupport.h"
-#include "engine/render/gles/GlesRenderer.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "game/app/HostEntry.h"
 #include "platform/common/AdFacadeStandIn.h"
 #include "platform/common/DesktopServices.h"
-#include "platform/headless/EglContext.h"
-#include "platform/headless/Json.h"
-#include "platform/headless/Trace.h"
+#include "platform/driver/Json.h"
+#include "platform/driver/Trace.h"
+#include "platform/headless/HeadlessHost.h"
 
 #ifndef TS_DEFAULT_ASSET_DIR
 #define TS_DEFAULT_ASSET_DIR "assets"
@@ -38,13 +37,6 @@
 
 namespace headless {
 namespace fs = std::filesystem;
-
-// The renderer and its context, when GL can be had; the game runs the same without them.
-struct HeadlessRenderer {
-  std::unique_ptr<EglContext> gl;
-  std::unique_ptr<eng::GlesRenderer> renderer;
-  std::string unavailable;  // why there is none
-};
 
 struct Driver::Impl {
   explicit Impl(const Options& o) : services(o.demoAds, o.pictures) {}
@@ -56,7 +48,6 @@ struct Driver::Impl {
   int bannerHeight = 0;
   eng::GLView* view = nullptr;  // retained by the director
   std::string screenName;
-  HeadlessRenderer render;
 };
 
 namespace {
@@ -252,73 +243,6 @@ double roundedTime(double t) {
   return std::round(t * 1e6) / 1e6;
 }
 
-// Installs the GLES renderer over a headless EGL context, drawing into an offscreen window of
-// the frame size. TATTOO_STUDIO_NO_GL=1 runs without it, as on a machine without GL.
-void startRenderer(HeadlessRenderer& m, int width, int height) {
-  const char* noGl = std::getenv("TATTOO_STUDIO_NO_GL");
-  if (noGl && *noGl && std::string(noGl) != "0") {
-    m.unavailable = "GL is switched off (TATTOO_STUDIO_NO_GL)";
-    return;
-  }
-  eng::GLContextAttributes attributes = eng::GLView::contextAttributes();
-  std::string why;
-  m.gl = EglContext::create(attributes, &why);
-  if (m.gl) {
-    eng::GlesRenderer::Config config;
-    config.frameWidth = width;
-    config.frameHeight = height;
-    config.attributes = attributes;
-    m.renderer = eng::GlesRenderer::create(config, &why);
-    if (!m.renderer) m.gl.reset();
-  }
-  if (!m.renderer) {
-    m.unavailable = "no GL renderer: " + why;
-    return;
-  }
-  eng::Director::shared().setRenderContext(m.renderer.get());
-}
-
-void stopRenderer(HeadlessRenderer& m) {
-  if (eng::Director::shared().getRenderContext() == m.renderer.get())
-    eng::Director::shared().setRenderContext(nullptr);
-  m.renderer.reset();
-  m.gl.reset();
-}
-
-// What a device does when it drops the GL context (Android's new surface after a pause): the
-// engine lets go of every GPU object, the renderer and the EGL context are destroyed, and new
-// ones are made and handed to the engine, which makes its objects again. An error message, or
-// empty when the new context draws.
-std::string loseContext(HeadlessRenderer& m, int width, int height, bool windowDrawing) {
-  if (!m.renderer) return "losing the context needs a renderer (" + m.unavailable + ")";
-  eng::Director& director = eng::Director::shared();
-  director.contextLost();
-  stopRenderer(m);
-  startRenderer(m, width, height);
-  if (!m.renderer) {
-    // The game goes on without drawing, as on a machine without GL.
-    director.contextReady();
-    return m.unavailable;
-  }
-  m.renderer->setWindowDrawing(windowDrawing);
-  director.contextReady();
-  return {};
-}
-
-// Writes what the window shows as a PNG; an error message, or empty when it worked.
-std::string writeShot(HeadlessRenderer& m, const std::string& path) {
-  if (!m.renderer) return "screenshots need a renderer (" + m.unavailable + ")";
-  std::optional<eng::Image> frame = m.renderer->readFrame();
-  if (!frame) return "cannot read the window's pixels";
-  auto png = eng::encodePng(*frame);
-  if (!png) return "cannot encode the screenshot";
-  std::ofstream f(path, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-  f.close();
-  if (!f) return "cannot write '" + path + "'";
-  return {};
-}
-
 // A few pictures of the title screen, the first screen a child sees: a folder with none of them
 // is not the game's asset folder (a wrong --assets, an asset pack not generated). Pictures that
 // are merely damaged or partly missing are the game's own business (empty sprites), so this is
@@ -363,7 +287,14 @@ std::string errorAnswer(int lineNumber, const std::string& message) {
 }  // namespace
 
 Driver::Driver(Options options, DriverHost* host)
-    : impl_(std::make_unique<Impl>(options)), options_(std::move(options)), host_(host) {}
+    : impl_(std::make_unique<Impl>(options)), options_(std::move(options)), host_(host) {
+  if (!host_) {
+    ownHost_ =
+        std::make_unique<HeadlessHost>(options_.width, options_.height, options_.drawEveryFrame,
+                                       [this](long long frames) { runFrames(frames); });
+    host_ = ownHost_.get();
+  }
+}
 
 Driver::~Driver() {
   eng::Director::shared().reset();
@@ -376,7 +307,7 @@ Driver::~Driver() {
   tattooStudioHostExit();
   eng::HostServices::install(nullptr);
   // Last: everything above may still free textures, which needs the context.
-  stopRenderer(impl_->render);
+  ownHost_.reset();
 }
 
 void Driver::start() {
@@ -418,7 +349,7 @@ void Driver::start() {
   if (options_.seed) eng::Random::shared().seed(*options_.seed);
   eng::HostServices::install(&m.services);
 
-  std::unique_ptr<eng::AudioBackend> backend = host_ ? host_->makeAudioBackend() : nullptr;
+  std::unique_ptr<eng::AudioBackend> backend = host_->makeAudioBackend();
   if (!backend) backend = std::make_unique<eng::RecordingAudioBackend>();
   eng::AudioEngine::shared().setBackend(std::move(backend));
   eng::AudioEngine::shared().setObserver(
@@ -426,7 +357,7 @@ void Driver::start() {
 
   m.bannerHeight = options_.bannerHeight;
   platform::registerAdFacadeStandIn(m.java, [this] { return impl_->bannerHeight; });
-  if (host_) host_->registerJava(m.java);
+  host_->registerJava(m.java);
   m.java.setCallObserver([this](const std::string& cls, const std::string& name,
                                 const std::string& sig,
                                 const std::vector<eng::jni::JavaStandIn::Value>& args) {
@@ -460,19 +391,13 @@ void Driver::start() {
   eng::Application* app = eng::Application::getInstance();
   // The surface is made with the attributes the application asks for, before it launches.
   if (app) app->initGLContextAttributes();
-  if (host_)
-    m.render.unavailable = host_->startRenderer();
-  else
-    startRenderer(m.render, options_.width, options_.height);
+  // A host without a renderer keeps the reason for the commands that need one (shot).
+  host_->startRenderer();
   if (app) app->applicationDidFinishLaunching();
 }
 
 void Driver::runFrames(long long count) {
   eng::Director& director = eng::Director::shared();
-  // Nobody sees the window between screenshots: `shot` draws the frame it reads, so the frames
-  // themselves skip the window's GL work (render targets still draw), unless the options ask
-  // for a device's every-frame drawing (benchmarks, profiles).
-  if (impl_->render.renderer) impl_->render.renderer->setWindowDrawing(options_.drawEveryFrame);
   for (long long i = 0; i < count; ++i) {
     // On the virtual clock a picture save started in one frame completes by the next, however
     // long the encoding takes in real time, so every run gives the same frames.
@@ -542,26 +467,18 @@ std::string Driver::execute(const Command& c, int lineNumber) {
   eng::Director& director = eng::Director::shared();
   // The driver speaks design units with the origin at the bottom left; the host hands the
   // engine frame pixels from the top left, as a window would.
+  const eng::Size design = director.getWinSize();
   auto toFrame = [&](float x, float y, float& px, float& py) {
-    px = x * static_cast<float>(options_.width) / 1024.0f;
-    py = (768.0f - y) * static_cast<float>(options_.height) / 768.0f;
+    px = x * static_cast<float>(options_.width) / design.width;
+    py = (design.height - y) * static_cast<float>(options_.height) / design.height;
   };
   float px = 0, py = 0;
   switch (c.kind) {
-    case CommandKind::Wait: {
-      if (host_) {
-        host_->advance(c.number, -1);
-        return "ok";
-      }
-      double interval = director.getAnimationInterval();
-      runFrames(std::llround(c.number / interval));
+    case CommandKind::Wait:
+      host_->advance(c.number, -1);
       return "ok";
-    }
     case CommandKind::Frames:
-      if (host_)
-        host_->advance(-1, static_cast<long long>(c.number));
-      else
-        runFrames(static_cast<long long>(c.number));
+      host_->advance(-1, static_cast<long long>(c.number));
       return "ok";
     case CommandKind::Down:
       toFrame(c.x, c.y, px, py);
@@ -591,17 +508,7 @@ std::string Driver::execute(const Command& c, int lineNumber) {
       eng::AudioEngine::shared().stopMusic();
       return "ok";
     case CommandKind::Shot: {
-      if (host_) {
-        std::string problem = host_->shot(c.path);
-        return problem.empty() ? "ok" : error(problem);
-      }
-      // What the window shows now: the running scene as the last frame left it.
-      if (impl_->render.renderer) {
-        impl_->render.renderer->setWindowDrawing(true);
-        director.drawScene();
-        impl_->render.renderer->setWindowDrawing(false);
-      }
-      std::string problem = writeShot(impl_->render, c.path);
+      std::string problem = host_->shot(c.path);
       return problem.empty() ? "ok" : error(problem);
     }
     case CommandKind::Dump: {
@@ -614,9 +521,7 @@ std::string Driver::execute(const Command& c, int lineNumber) {
       return "ok";
     }
     case CommandKind::LoseContext: {
-      std::string problem = host_ ? host_->loseContext()
-                                  : loseContext(impl_->render, options_.width, options_.height,
-                                                options_.drawEveryFrame);
+      std::string problem = host_->loseContext();
       return problem.empty() ? "ok" : error(problem);
     }
     case CommandKind::Quit:
