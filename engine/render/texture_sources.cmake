@@ -1,5 +1,0 @@
-list(APPEND TS_ENGINE_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/Texture2D.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TextureCachePrefetch.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TextureAtlas.cpp
-)
