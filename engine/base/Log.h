@@ -1,5 +1,6 @@
 // The engine's log, shaped like Android's native log: a priority, a tag and a text. Hosts install
-// a sink (the headless driver writes the entries to its trace; the desktop host to stderr).
+// a sink: the driver that every host runs (platform/driver) writes the entries to its trace
+// (`--trace`); without a trace they go nowhere. An Android host would hand them to logcat.
 #pragma once
 
 #include <cstddef>
