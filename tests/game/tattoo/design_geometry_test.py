@@ -13,9 +13,9 @@ It also proves it can fail: a copy of the generator's tables with one dot moved 
 
 import argparse
 import copy
-import importlib.util
 import json
 import pathlib
+import runpy
 import subprocess
 import sys
 
@@ -24,10 +24,8 @@ TOLERANCE = 1e-3
 
 def load_generator_tables(root):
     path = pathlib.Path(root) / "tools" / "assets" / "designs.py"
-    spec = importlib.util.spec_from_file_location("designs", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return {"strokes": module.STROKES, "pieces": module.PIECES, "parts": module.PARTS}
+    tables = runpy.run_path(str(path))
+    return {"strokes": tables["STROKES"], "pieces": tables["PIECES"], "parts": tables["PARTS"]}
 
 
 def compare_points(where, game, generator, faults):
