@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/HeadlessGl.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/GLView.h"
@@ -20,16 +21,12 @@
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "platform/headless/EglContext.h"
 
 using namespace eng;
 
 namespace {
 
-struct Setup {
-  std::unique_ptr<headless::EglContext> context;
-  std::unique_ptr<GlesRenderer> renderer;
-  std::string error;
+struct Setup : bench::HeadlessGl {
   Scene* scene = nullptr;
   Sprite* brush = nullptr;
 };
@@ -37,15 +34,9 @@ struct Setup {
 Setup& setup() {
   static Setup s = [] {
     Setup r;
-    r.context = headless::EglContext::create(GLView::contextAttributes(), &r.error);
-    if (r.context) r.renderer = GlesRenderer::create({}, &r.error);
+    static_cast<bench::HeadlessGl&>(r) = bench::startHeadlessGl();
     if (!r.renderer) return r;
     Director& d = Director::shared();
-    GLView* view = GLView::create("bench", {1024, 768});
-    view->setDesignResolutionSize(1024, 768, ResolutionPolicy::ExactFit);
-    d.setOpenGLView(view);
-    d.setRenderContext(r.renderer.get());
-    FileUtils::shared().setSearchPaths({TS_SOURCE_DIR "/assets"});
     r.scene = Scene::create();
     const char* files[] = {"Background_1.png",   "Charecter.png",   "Drawing_Board.png", "Done.png",
                            "Main-Screen_Bg.png", "Play_Button.png", "Title_hrrrr.png"};

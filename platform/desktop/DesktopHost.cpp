@@ -22,6 +22,7 @@
 #include "engine/render/gles/GlesRenderer.h"
 #include "platform/desktop/MixerAudioBackend.h"
 #include "platform/desktop/WindowRenderContext.h"
+#include "platform/driver/Screenshot.h"
 
 namespace desktop {
 namespace fs = std::filesystem;
@@ -294,14 +295,7 @@ std::string DesktopHost::shot(const std::string& path) {
   eng::Director::shared().drawScene();
   std::optional<eng::Image> image = context_->readWindow();
   context_->takeFramesDrawn();
-  if (!image) return "cannot read the window's pixels";
-  auto png = eng::encodePng(*image);
-  if (!png) return "cannot encode the screenshot";
-  std::ofstream f(path, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-  f.close();
-  if (!f) return "cannot write '" + path + "'";
-  return {};
+  return headless::writeScreenshot(image, path);
 }
 
 // ---- Events ------------------------------------------------------------------------------------

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <utility>
 
@@ -11,6 +10,7 @@
 #include "engine/core/GLView.h"
 #include "engine/render/Image.h"
 #include "engine/render/gles/GlesRenderer.h"
+#include "platform/driver/Screenshot.h"
 #include "platform/headless/EglContext.h"
 
 namespace headless {
@@ -51,14 +51,7 @@ std::string HeadlessHost::shot(const std::string& path) {
   eng::Director::shared().drawScene();
   std::optional<eng::Image> frame = renderer_->readFrame();
   renderer_->setWindowDrawing(drawEveryFrame_);
-  if (!frame) return "cannot read the window's pixels";
-  auto png = eng::encodePng(*frame);
-  if (!png) return "cannot encode the screenshot";
-  std::ofstream f(path, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-  f.close();
-  if (!f) return "cannot write '" + path + "'";
-  return {};
+  return writeScreenshot(frame, path);
 }
 
 // What a device does when it drops the GL context (Android's new surface after a pause): the

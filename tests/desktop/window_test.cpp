@@ -1,6 +1,7 @@
 // The program in a real window under Xvfb: a script taps the play button, and the window shows
 // the activity choice as the headless driver draws it; with --ads demo the banner shows at the
-// top and the game squeezes below it. Skipped where no X server can be had (no xvfb-run).
+// top and the game squeezes below it; a lost context changes nothing seen. Skipped where no X
+// server can be had (no xvfb-run).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -135,6 +136,30 @@ TEST_F(Window, DemoAdsShowTheBannerAndTheLeavePopupsRectangle) {
   // The rectangle banner's face, left of the popup's buttons (design (250, 375) is pixel
   // (250, 393) from the top).
   EXPECT_EQ(pixel(*b, 110, 768 - 260), (std::array<int, 3>{255, 236, 160})) << log();
+}
+
+// The window's GL context deleted and made again (`lose-context`, the path a context lost by the
+// GPU driver takes): the same picture before and after, byte for byte, and the game goes on
+// drawing from the new context.
+TEST_F(Window, ShowsTheSameAfterItsContextIsMadeAgain) {
+  const fs::path before = folder / "before.png", after = folder / "after.png",
+                 later = folder / "later.png";
+  // The play button, then the activity choice: pictures of two screens, atlas pages among them.
+  ASSERT_EQ(run(true, "",
+                "wait 1\ndown 314.33 180.20\nup 314.33 180.20\nwait 1.5\nshot " + before.string() +
+                    "\nlose-context\nshot " + after.string() + "\nwait 0.5\nshot " +
+                    later.string() + "\nquit\n"),
+            0)
+      << log();
+  EXPECT_EQ(readText(folder / "answers.txt"), "ok\nok\nok\nok\nok\nok\nok\nok\nok\nok\n")
+      << readText(folder / "errors.txt");
+  auto a = readPng(before), b = readPng(after), c = readPng(later);
+  ASSERT_TRUE(a && b && c);
+  EXPECT_TRUE(a->pixels == b->pixels) << "the window differs after its context was made again";
+  // Drawn by the new context, later: not black.
+  size_t lit = 0;
+  for (size_t i = 0; i < c->pixels.size(); i += 4) lit += c->pixels[i] + c->pixels[i + 1] > 0;
+  EXPECT_GT(lit, c->pixels.size() / 8);
 }
 
 }  // namespace

@@ -248,6 +248,20 @@ class TattooPlayer : public GameRun {
     }
   }
 
+  // From stage 10 to the finger down on the towel (stage 14), by touches only: the sheets
+  // arrive, are tapped and dragged onto the board, and the towel comes next to it.
+  void putTheFingerOnTheTowel() {
+    wait(3.5);
+    tapNode("outlineSheet");
+    auto [mx, my] = centre("indicator");
+    run("down 330 320");
+    run("move " + std::to_string(mx) + " " + std::to_string(my));
+    run("up " + std::to_string(mx) + " " + std::to_string(my));
+    wait(0.6);
+    auto [tx, ty] = centre("towel");
+    run("down " + std::to_string(tx) + " " + std::to_string(ty));
+  }
+
   // Plays from stage 10 to the end of revealing (stage 17), by touches only.
   void transfer() {
     wait(3.5);  // the close-up and the sheets arrive

@@ -84,15 +84,7 @@ TEST_F(ContextLossInGame, EveryMomentLooksTheSameAfterALoss) {
        [&] {
          openDesign(4);
          traceAll();
-         wait(3.5);
-         tapNode("outlineSheet");
-         auto [mx, my] = centre("indicator");
-         run("down 330 320");
-         run("move " + std::to_string(mx) + " " + std::to_string(my));
-         run("up " + std::to_string(mx) + " " + std::to_string(my));
-         wait(0.6);
-         auto [tx, ty] = centre("towel");
-         run("down " + std::to_string(tx) + " " + std::to_string(ty));
+         putTheFingerOnTheTowel();
          ASSERT_EQ(stage(), 14);
          rubOver("outlineSheet", 60);
        }},

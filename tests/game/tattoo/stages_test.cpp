@@ -88,15 +88,7 @@ TEST_F(Stages, TransferHandOverOnlyFromStageTen) {
 TEST_F(Stages, ASecondGlueSheetTapBeforeThePenArrivesRepeatsIt) {
   openDesign(4);
   traceAll();
-  wait(3.5);
-  tapNode("outlineSheet");
-  auto [mx, my] = centre("indicator");
-  run("down 330 320");
-  run("move " + std::to_string(mx) + " " + std::to_string(my));
-  run("up " + std::to_string(mx) + " " + std::to_string(my));
-  wait(0.6);
-  auto [tx, ty] = centre("towel");
-  run("down " + std::to_string(tx) + " " + std::to_string(ty));
+  putTheFingerOnTheTowel();
   rubOver("outlineSheet", 255);
   run("up 600 600");
   ASSERT_EQ(stage(), 15);
