@@ -39,7 +39,16 @@ std::string HeadlessHost::startRenderer() {
 
 void HeadlessHost::advance(double seconds, long long frames) {
   if (frames < 0) frames = std::llround(seconds / eng::Director::shared().getAnimationInterval());
-  runFrames_(frames);
+  if (!drawEveryFrame_ || !renderer_) {
+    runFrames_(frames);
+    return;
+  }
+  // A device's swap does not take a frame before the GPU is done with the ones before it: so
+  // that each frame's time, and the answer's, is what drawing it cost, each is finished here.
+  for (long long i = 0; i < frames; ++i) {
+    runFrames_(1);
+    renderer_->finish();
+  }
 }
 
 std::string HeadlessHost::shot(const std::string& path) {

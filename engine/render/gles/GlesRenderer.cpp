@@ -692,6 +692,10 @@ void GlesRenderer::endFrame() {
   uploadsThisFrame_ = 0;
 }
 
+void GlesRenderer::finish() {
+  if (!lost_) glFinish();
+}
+
 void GlesRenderer::drawQuad(const TexturedQuad& q) {
   Gpu& g = *gpu_;
   if (g.passes.empty() || !g.passes.back().drawable) return;

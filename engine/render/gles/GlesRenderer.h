@@ -96,6 +96,10 @@ class GlesRenderer final : public RenderContext {
   // last picture drawn. Render targets draw as always. On by default.
   void setWindowDrawing(bool on) { windowDrawing_ = on; }
   bool isWindowDrawing() const { return windowDrawing_; }
+  // Returns once the GPU has done everything asked of it so far (glFinish). Where no swap paces
+  // the frames (an offscreen window), a host that times frames from outside waits for each:
+  // otherwise llvmpipe answers at once and a later frame pays for all the queued ones.
+  void finish();
   int frameWidth() const { return config_.frameWidth; }
   int frameHeight() const { return config_.frameHeight; }
 
