@@ -5,6 +5,7 @@
 // opened only for the window, so the driver starts without SDL2 and its libraries mapped.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/driver/Driver.h"
+#include "platform/driver/InstallPaths.h"
 #include "platform/driver/Options.h"
 
 #ifdef TS_HAVE_DESKTOP
@@ -37,23 +39,36 @@ void usage(std::ostream& out) {
 }
 
 #ifdef TS_HAVE_DESKTOP
-// Opens the window module next to this program and hands it the command line. The module is
-// never closed: SDL's threads and atexit handlers may outlive the call.
+// Opens the window module (beside this program in the build tree, in lib/tattoo-studio/ once
+// installed) and hands it the command line. The module is never closed: SDL's threads and atexit
+// handlers may outlive the call.
 int runWindowModule(int argc, char** argv) {
-  std::error_code ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  const std::filesystem::path module = self.parent_path() / desktop::kWindowModuleFile;
-  const auto cannot = [&](const char* why) {
-    std::cerr << "tattoo-studio: cannot load the window (" << module.string()
-              << "): " << (why ? why : "unknown reason") << "\n"
+  const std::vector<std::filesystem::path> candidates =
+      headless::windowModuleCandidates(desktop::kWindowModuleFile);
+  const auto cannot = [](const std::filesystem::path& module, const std::string& why) {
+    std::cerr << "tattoo-studio: cannot load the window (" << module.string() << "): " << why
+              << "\n"
               << "The headless driver still works: tattoo-studio --headless\n";
     return 2;
   };
-  if (ec) return cannot(ec.message().c_str());
-  void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return cannot(dlerror());
+  if (candidates.empty())
+    return cannot(desktop::kWindowModuleFile, "the program's folder is unknown");
+  std::error_code ec;
+  const auto found = std::find_if(candidates.begin(), candidates.end(),
+                                  [&](const auto& c) { return std::filesystem::exists(c, ec); });
+  if (found == candidates.end()) {
+    std::string looked = "not there, nor";
+    for (size_t i = 1; i < candidates.size(); ++i) looked += " at " + candidates[i].string();
+    return cannot(candidates.front(), looked);
+  }
+  const auto loaderSays = [] {
+    const char* why = dlerror();
+    return std::string(why ? why : "unknown reason");
+  };
+  void* handle = dlopen(found->c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return cannot(*found, loaderSays());
   auto entry = reinterpret_cast<desktop::WindowEntry>(dlsym(handle, desktop::kWindowEntrySymbol));
-  if (!entry) return cannot(dlerror());
+  if (!entry) return cannot(*found, loaderSays());
   return entry(argc, argv);
 }
 #endif

@@ -27,6 +27,7 @@
 #include "game/app/HostEntry.h"
 #include "platform/common/AdFacadeStandIn.h"
 #include "platform/common/DesktopServices.h"
+#include "platform/driver/InstallPaths.h"
 #include "platform/driver/Json.h"
 #include "platform/driver/Trace.h"
 #include "platform/headless/HeadlessHost.h"
@@ -328,8 +329,12 @@ void Driver::start() {
   // FileUtils makes a relative folder absolute against the current directory; the checks and
   // messages name the folder it will actually read.
   eng::FileUtils& files = eng::FileUtils::shared();
-  files.setSearchPaths({options_.assets.empty() ? TS_DEFAULT_ASSET_DIR : options_.assets});
+  // --assets wins; then an installed program's own share/ folder; then the build tree's.
+  files.setSearchPaths(
+      {options_.assets.empty() ? defaultAssetFolder(TS_DEFAULT_ASSET_DIR) : options_.assets});
   checkAssetFolder(files.searchPaths().front());
+  // Which folder, since it depends on where the program is: an installed tree finds its own.
+  eng::log(eng::LogPriority::Info, "assets", "asset folder: " + files.searchPaths().front());
   files.setWritablePath(options_.writable.empty() ? makeTemporaryFolder() : options_.writable);
   // Nothing of this process is being written now (a driver before this one waited for its
   // saves), so every temporary file whose process has ended is a leftover.
