@@ -10,8 +10,9 @@
 Pictures are written as SVG to tools/assets/svg/ and rasterised by rsvg-convert; a file in
 tools/assets/overrides/ with the same name plus ".svg" replaces the generated source (that
 is how an artist's picture gets in). The browser page's icons (webicons.py) are written to
-web/icons/, not assets/: the game does not load them. Needs the Debian packages of
-install-tools.sh.
+web/icons/, and the installed program's desktop icons (desktopicons.py) to
+platform/desktop/install/icons/, not assets/: the game does not load them. Needs the Debian
+packages of install-tools.sh.
 """
 
 import argparse
@@ -35,12 +36,14 @@ import pngtools  # noqa: E402
 import sounds  # noqa: E402
 import svgkit as K  # noqa: E402
 import webicons  # noqa: E402
+import desktopicons  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(HERE))
 ASSETS = os.path.join(ROOT, "assets")
 SVG_DIR = os.path.join(HERE, "svg")
 OVERRIDES = os.path.join(HERE, "overrides")
 WEB_ICONS = os.path.join(ROOT, "web", "icons")
+DESKTOP_ICONS = os.path.join(ROOT, "platform", "desktop", "install", "icons")
 
 
 def all_pictures():
@@ -126,10 +129,22 @@ def make_pictures(jobs):
         list(ex.map(lambda kv: render(*kv), items))
 
 
+# The pictures outside assets/: each output list with the folder it is written to.
+ICON_LISTS = ((webicons.WEB_ICONS, WEB_ICONS), (desktopicons.DESKTOP_ICONS, DESKTOP_ICONS))
+
+
+def icon_list(name):
+    for table, folder in ICON_LISTS:
+        if name in table:
+            return table, folder
+    return None
+
+
 def make_web_icon(name):
-    os.makedirs(WEB_ICONS, exist_ok=True)
-    w, h, body = webicons.WEB_ICONS[name]()
-    dst = os.path.join(WEB_ICONS, name)
+    table, folder = icon_list(name)
+    os.makedirs(folder, exist_ok=True)
+    w, h, body = table[name]()
+    dst = os.path.join(folder, name)
     if name.endswith(".svg"):
         with open(dst, "w", encoding="utf-8", newline="\n") as f:
             f.write(K.document(w, h, body, name))
@@ -146,8 +161,9 @@ def make_web_icon(name):
 
 
 def make_web_icons(jobs):
+    names = sorted(n for table, _ in ICON_LISTS for n in table)
     with cf.ThreadPoolExecutor(jobs) as ex:
-        list(ex.map(make_web_icon, sorted(webicons.WEB_ICONS)))
+        list(ex.map(make_web_icon, names))
 
 
 def make_particles():
@@ -222,7 +238,7 @@ def make_only(names, jobs):
     """Makes just the named files: regenerating every sound is not byte-identical on every
     machine, so a new sound (or picture) can be added without touching the others."""
     pics = all_pictures()
-    unknown = [n for n in names if n not in pics and n not in webicons.WEB_ICONS
+    unknown = [n for n in names if n not in pics and not icon_list(n)
                and n not in N.PARTICLE_NAMES and n not in N.SOUND_NAMES]
     if unknown:
         raise SystemExit("generate.py: no such asset: " + ", ".join(unknown))
@@ -230,7 +246,7 @@ def make_only(names, jobs):
     for n in names:
         if n in pics:
             render(n, pics[n])
-        elif n in webicons.WEB_ICONS:
+        elif icon_list(n):
             make_web_icon(n)
         elif n in N.PARTICLE_NAMES:
             with open(os.path.join(ASSETS, n), "w", encoding="utf-8", newline="\n") as f:

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks assets/: every name of names.txt exists and decodes, the manifest matches the
 files, the total stays under 25 MB, and effects stay within 6 dB of the music. Also checks the
-browser page's icons in web/icons/ (webicons.py): there, decodable, their size, opaque.
+browser page's icons in web/icons/ (webicons.py) and the desktop's in
+platform/desktop/install/icons/ (desktopicons.py): there, decodable, their size, opaque.
 
     python3 tools/assets/verify.py              # check the committed files
     python3 tools/assets/verify.py --twice      # also regenerate twice and compare bytes
@@ -26,6 +27,7 @@ import pngtools  # noqa: E402
 ROOT = os.path.dirname(os.path.dirname(HERE))
 ASSETS = os.path.join(ROOT, "assets")
 WEB_ICONS = os.path.join(ROOT, "web", "icons")
+DESKTOP_ICONS = os.path.join(ROOT, "platform", "desktop", "install", "icons")
 LIMIT = 25 * 1024 * 1024
 PLIST_KEYS = ["maxParticles", "duration", "emitterType", "particleLifespan", "particleLifespanVariance",
               "speed", "speedVariance", "angle", "angleVariance", "startColorRed", "startColorGreen",
@@ -88,17 +90,21 @@ def check_plist(path):
     return d
 
 
-def web_icon_names():
+def icon_lists():
+    """Each list of pictures outside assets/: (names, folder, the folder's name in messages)."""
+    import desktopicons
     import webicons
-    return sorted(webicons.WEB_ICONS)
+    return [(sorted(webicons.WEB_ICONS), WEB_ICONS, "web/icons"),
+            (sorted(desktopicons.DESKTOP_ICONS), DESKTOP_ICONS, "platform/desktop/install/icons")]
 
 
 def check_web_icons():
-    """The page's icons: each PNG is square at the size its name says and opaque everywhere
-    (a launcher shows it on any background); the SVG is well-formed and rasterises."""
+    """The page's and the desktop's icons: each PNG is square at the size its name says and
+    opaque everywhere (a launcher shows it on any background); the SVG is well-formed and
+    rasterises."""
     failures = []
-    for n in web_icon_names():
-        p = os.path.join(WEB_ICONS, n)
+    for n, folder, label in ((n, f, l) for names, f, l in icon_lists() for n in names):
+        p = os.path.join(folder, n)
         try:
             if not os.path.exists(p):
                 raise ValueError("missing")
@@ -118,7 +124,7 @@ def check_web_icons():
                         subprocess.run(["rsvg-convert", "-o", os.path.join(tmp, "t.png"), p],
                                        check=True, capture_output=True)
         except Exception as e:  # noqa: BLE001 - report every broken file by name
-            failures.append(f"web/icons/{n}: {e}")
+            failures.append(f"{label}/{n}: {e}")
     return failures
 
 
@@ -178,11 +184,12 @@ def manifest_hashes():
         if not line.startswith("#"):
             parts = line.rstrip("\n").split("\t")
             out[parts[0]] = parts[3]
-    for n in web_icon_names():
-        p = os.path.join(WEB_ICONS, n)
-        if os.path.exists(p):
-            with open(p, "rb") as f:
-                out["web/icons/" + n] = hashlib.sha256(f.read()).hexdigest()
+    for names, folder, label in icon_lists():
+        for n in names:
+            p = os.path.join(folder, n)
+            if os.path.exists(p):
+                with open(p, "rb") as f:
+                    out[label + "/" + n] = hashlib.sha256(f.read()).hexdigest()
     return out
 
 
