@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building and testing the game need. Safe to run again.
+# desktop-file-utils and appstream check the installed menu entry and metainfo; dpkg-dev
+# (dpkg-shlibdeps) and lintian make and check the Debian package.
 set -euo pipefail
 packages=(
   cmake make g++ pkg-config git python3
@@ -8,6 +10,7 @@ packages=(
   openjdk-17-jdk-headless
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libsdl2-dev libsdl2-mixer-dev xvfb xauth
+  desktop-file-utils appstream dpkg-dev lintian
 )
 missing=()
 for p in "${packages[@]}"; do
