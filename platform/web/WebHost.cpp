@@ -30,6 +30,7 @@
 #include "engine/scene/Scene.h"
 #include "game/dressup/girl_DRessup.h"
 #include "game/gallery/Gallery_Screen.h"
+#include "game/grownups/SoundSettings.h"
 #include "game/screens/Level_Screen.h"
 #include "game/screens/Level_screen_book.h"
 #include "game/screens/Main_Screen.h"
@@ -429,7 +430,23 @@ EMSCRIPTEN_KEEPALIVE void ts_web_leaving() {
     gHost->renderer->setWindowDrawing(true);
     gHost->frameToShow = true;
   }
-  EM_ASM({ Module.tsStorage.store(); });
+  EM_ASM({ Module.tsStorage.store(true); });
+}
+
+// Another page of the site (a second tab, the installed app) wrote or removed files that this
+// page's folder now holds too: the settings are read again, and a gallery showing its pages
+// lists its photos afresh. The large view, where a grown-up may be at the gate, is left as it is:
+// the new photos show at the gallery's next opening.
+EMSCRIPTEN_KEEPALIVE void ts_web_folder_changed() {
+  if (!gHost || !gHost->renderer) return;
+  SoundSettings::load().apply();
+  eng::Director& director = eng::Director::shared();
+  eng::Scene* running = director.getRunningScene();
+  if (director.getPendingScene() || screenOf(running) != "Gallery_Screen") return;
+  const auto* gallery = static_cast<const Gallery_Screen*>(running->getChildren().front());
+  for (const auto& [key, value] : gallery->debugState())
+    if (key == "shownPhoto" && value >= 0) return;
+  director.replaceScene(Gallery_Screen::createScene());
 }
 
 // A hidden page is an app in the background: the frame loop stops, sound is suspended.

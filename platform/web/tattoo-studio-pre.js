@@ -77,26 +77,46 @@ Module.tsCannotDraw = function (why) {
 // rest of the visit), reads IndexedDB's list back before every write (too late on a page being
 // unloaded), reports IndexedDB's errors as success and aborts the runtime without IndexedDB.
 //
-// - store() writes at once, in one transaction committed straight away, every entry that differs
-//   from what IndexedDB is known to hold; the browser runs transactions on one store in the order
-//   they were made, so there is no queue that could stick, and a store made while the page goes
-//   is complete before the browser lets it go.
+// Every page of the site (tabs, the installed app) has its own copy of the folder and writes into
+// the one database, so a write is a reconciliation, never a plain copy: store() runs one
+// readwrite transaction that lists what IndexedDB holds (paths and timestamps), brings in what
+// other pages wrote or removed since this page last looked (where this page left that file
+// alone), and writes what this page changed. IndexedDB runs readwrite transactions on one store
+// one at a time, across pages, so nothing another page does can come between the listing and the
+// writes; a Web Lock around the whole (where the browser has them) keeps the pages' syncs in
+// turn. After a write the other pages are told (a BroadcastChannel) and reconcile in their turn,
+// so their galleries and settings follow.
+//
+// - A photo this page numbered that another page stored under the same number meanwhile takes
+//   the next number free in storage (photo and thumbnail together): no page's photo replaces
+//   another's. Any other file this page changed is written as it is (it is the later write); one
+//   it did not change is never written, so a stale copy never undoes another page's write.
 // - A write that fails (the transaction aborts, or no answer within kAnswerMs) leaves its files
 //   as not written: they stay on the page and the next store (the next save, the page hidden or
 //   unloaded) writes them again. The first failure of a run is said once in the page's log.
+// - A page going away (ts_web_leaving) writes at once, in the same task, without waiting its turn
+//   for the lock or for a listing (runAtOnce): the browser lets the page go only after that
+//   transaction, and would never run the rest.
 // - Without IndexedDB (missing, refused, or a database that cannot be opened or read) the
 //   folder lasts for the visit, nothing is written, and the page says so once.
 
 Module.tsStorage = (function () {
   var kAnswerMs = 10000;  // an open or a transaction that says nothing for this long has failed
+  var kTurn = "tattoo-studio-files";  // the Web Lock and the BroadcastChannel of the site's pages
+  // A photo or thumbnail name as the game writes them: six digits at least, no leading zero
+  // beyond them. Other names (made by hand, by a sync tool) never take part in numbering.
+  var kPhotoName = /^(.*\/gallery\/photo-)(\d{6,10})(\.png|-thumb\.png)$/;
+  var kLastNumber = 2147483646;
   var folder = "";
   var persistent = false;  // false: the folder lasts for the visit
   var db = null;
   var opening = null;      // call-backs waiting for the database to open
   var held = new Map();    // path -> timestamp (ms) of the entry IndexedDB holds, as far as known
-  var writes = new Set();  // transactions not yet settled: { puts: Map path -> ms, removes: [] }
+  var syncs = new Set();   // reconciliations not yet settled
+  var again = false;       // a store came while one was under way: one more follows it
   var failing = false;     // the last write failed: a further failure says nothing
   var waiters = [];
+  var channel = null;
 
   function indexedDb() {
     try {
@@ -123,30 +143,17 @@ Module.tsStorage = (function () {
     return local;
   }
 
-  // What differs between the folder and IndexedDB, leaving out what a write under way covers.
-  function changes() {
+  function unchanged() {
     var local = localEntries();
-    var puts = new Map();
-    var removes = [];
-    local.forEach(function (ms, p) {
-      if (held.get(p) === ms) return;
-      for (var w of writes) if (w.puts.get(p) === ms) return;
-      puts.set(p, ms);
-    });
-    held.forEach(function (ms, p) {
-      if (local.has(p)) return;
-      for (var w of writes) if (w.removes.indexOf(p) >= 0) return;
-      removes.push(p);
-    });
-    return { puts: puts, removes: removes };
+    if (local.size !== held.size) return false;
+    var same = true;
+    local.forEach(function (ms, p) { if (held.get(p) !== ms) same = false; });
+    return same;
   }
 
   function notifyIfSettled() {
-    if (writes.size > 0 || opening) return;
-    var clean = persistent && (function () {
-      var c = changes();
-      return c.puts.size === 0 && c.removes.length === 0;
-    })();
+    if (syncs.size > 0 || opening || again) return;
+    var clean = persistent && unchanged();
     var w = waiters;
     waiters = [];
     w.forEach(function (f) { f(clean); });
@@ -158,6 +165,242 @@ Module.tsStorage = (function () {
                    "); it is kept for this visit and written again at the next save");
     }
     failing = true;
+  }
+
+  // The number of a photo's or thumbnail's path as the game names them, or 0.
+  function photoNumber(p) {
+    var m = kPhotoName.exec(p);
+    if (!m) return 0;
+    var n = Number(m[2]);
+    if (!(n >= 1 && n <= kLastNumber) || String(n).padStart(6, "0") !== m[2]) return 0;
+    return n;
+  }
+  function photoPath(m, n) { return m[1] + String(n).padStart(6, "0") + m[3]; }
+
+  // This page's new photos whose number another page has stored meanwhile move, photo and
+  // thumbnail together, to the numbers after every number in storage or on the page. Whether
+  // any moved.
+  function renumber(local, stored) {
+    var last = 0;
+    stored.forEach(function (ms, p) { last = Math.max(last, photoNumber(p)); });
+    local.forEach(function (ms, p) { last = Math.max(last, photoNumber(p)); });
+    var taken = new Map();  // number here -> the number it moves to
+    local.forEach(function (ms, p) {
+      var n = photoNumber(p);
+      if (n && !held.has(p) && stored.has(p) && !taken.has(n) && last < kLastNumber)
+        taken.set(n, ++last);
+    });
+    local.forEach(function (ms, p) {
+      var n = photoNumber(p);
+      if (!n || !taken.has(n) || held.has(p)) return;
+      var moved = photoPath(kPhotoName.exec(p), taken.get(n));
+      FS.rename(p, moved);
+      local.delete(p);
+      local.set(moved, ms);
+    });
+    return taken.size > 0;
+  }
+
+  // Brings the folder and IndexedDB together inside a readwrite transaction on `files`, once
+  // its listing `stored` (path -> ms) is read; `write` collects what it did, for settle.
+  function reconcile(files, stored, write) {
+    var prefix = folder + "/";
+    var local = localEntries();
+    if (renumber(local, stored)) write.filesChanged = true;
+    stored.forEach(function (ms, p) {
+      if (p.indexOf(prefix) !== 0 || held.get(p) === ms) return;
+      var l = local.get(p);
+      // Changed here too: this page's is the later write (below). Removed here but written
+      // again elsewhere since: the other page's write stands.
+      if (l !== undefined && l !== held.get(p)) return;
+      write.pulls.push(p);
+    });
+    held.forEach(function (h, p) {
+      if (stored.has(p) || local.get(p) !== h) return;
+      write.gone.push(p);  // removed by another page, and left alone here
+    });
+    local.forEach(function (ms, p) {
+      if (held.get(p) === ms || write.pulls.indexOf(p) >= 0) return;
+      write.puts.set(p, ms);
+    });
+    held.forEach(function (h, p) {
+      if (local.has(p) || stored.get(p) !== h) return;
+      write.removes.push(p);  // removed here, and as this page last saw it there
+    });
+    // Folders before what they hold when bringing in; the other way round when taking out.
+    // A file the game writes while the entry is on its way is the newer one: it stays.
+    write.pulls.sort().forEach(function (p) {
+      var before = local.get(p);
+      files.get(p).onsuccess = function (e) {
+        var entry = e.target.result;
+        if (!entry || !(entry.timestamp instanceof Date)) return;
+        if (localEntries().get(p) !== before) return;
+        IDBFS.storeLocalEntry(p, entry, function (err) {
+          if (err) return;
+          held.set(p, entry.timestamp.getTime());
+          if (FS.isFile(entry.mode)) write.filesChanged = true;
+        });
+      };
+    });
+    write.gone.sort().reverse().forEach(function (p) {
+      var file = false;
+      try { file = FS.isFile(FS.stat(p).mode); } catch (err) { /* gone already */ }
+      IDBFS.removeLocalEntry(p, function (err) { if (!err && file) write.filesChanged = true; });
+    });
+    Array.from(write.puts.keys()).sort().forEach(function (p) {
+      IDBFS.loadLocalEntry(p, function (err, entry) {
+        if (err) throw err;
+        files.put(entry, p);
+      });
+    });
+    write.removes.slice().sort().reverse().forEach(function (p) { files.delete(p); });
+  }
+
+  // A reconciliation is over: ok, or failed for `why`; `stalled` when it never answered.
+  function settle(write, ok, why, stalled) {
+    if (write.settled) return;
+    write.settled = true;
+    clearTimeout(write.timer);
+    syncs.delete(write);
+    if (write.release) write.release();
+    if (ok) {
+      write.puts.forEach(function (ms, p) { held.set(p, ms); });
+      write.removes.forEach(function (p) { held.delete(p); });
+      write.gone.forEach(function (p) { held.delete(p); });
+      failing = false;
+      if ((write.puts.size > 0 || write.removes.length > 0) && channel) {
+        try { channel.postMessage("changed"); } catch (err) { /* a closing page */ }
+      }
+    } else {
+      // A connection that stopped answering is dropped: the next write opens a new one.
+      if (stalled && write.db === db) {
+        try { db.close(); } catch (err) { /* closed already */ }
+        db = null;
+      }
+      failed(why);
+    }
+    // The game learns of files that came or went under it (its gallery, its settings).
+    if (write.filesChanged) Module._ts_web_folder_changed();
+    if (again && syncs.size === 0) {
+      again = false;
+      store();
+    }
+    notifyIfSettled();
+  }
+
+  function run(write) {
+    var tx;
+    try {
+      tx = db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
+      tx.oncomplete = function () { settle(write, true); };
+      tx.onabort = function () { settle(write, false, describe(tx.error)); };
+      var files = tx.objectStore(IDBFS.DB_STORE_NAME);
+      var stored = new Map();
+      files.index("timestamp").openKeyCursor().onsuccess = function (e) {
+        var cursor = e.target.result;
+        if (cursor) {
+          stored.set(cursor.primaryKey, cursor.key.getTime());
+          cursor.continue();
+          return;
+        }
+        try {
+          reconcile(files, stored, write);
+        } catch (err) {
+          try { tx.abort(); } catch (e2) { /* aborted already */ }
+        }
+      };
+    } catch (err) {
+      if (tx) {
+        try { tx.abort(); } catch (e) { /* aborted already */ }
+      } else {
+        db = null;  // the connection is closing or closed: the next write opens a new one
+      }
+      settle(write, false, describe(err));
+      return;
+    }
+    write.timer = setTimeout(function () {
+      settle(write, false, "no answer from IndexedDB", true);
+    }, kAnswerMs);
+  }
+
+  // The write of a page going away: made whole in this task, for the browser may run nothing
+  // of the page after it (no listing to wait for). What changed here is written; a new photo
+  // goes in only where its number is free (add, not put: a taken number is refused, and the
+  // photo stays on the page for the next reconciliation, if the page lives on).
+  function runAtOnce(write) {
+    var tx;
+    try {
+      tx = db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
+      tx.oncomplete = function () { settle(write, true); };
+      tx.onabort = function () { settle(write, false, describe(tx.error)); };
+      var files = tx.objectStore(IDBFS.DB_STORE_NAME);
+      var local = localEntries();
+      local.forEach(function (ms, p) { if (held.get(p) !== ms) write.puts.set(p, ms); });
+      held.forEach(function (h, p) { if (!local.has(p)) write.removes.push(p); });
+      Array.from(write.puts.keys()).sort().forEach(function (p) {
+        IDBFS.loadLocalEntry(p, function (err, entry) {
+          if (err) throw err;
+          if (!photoNumber(p) || held.has(p)) return files.put(entry, p);
+          files.add(entry, p).onerror = function (e) {
+            e.preventDefault();
+            write.puts.delete(p);
+          };
+        });
+      });
+      write.removes.slice().sort().reverse().forEach(function (p) { files.delete(p); });
+      if (tx.commit) tx.commit();
+    } catch (err) {
+      if (tx) {
+        try { tx.abort(); } catch (e) { /* aborted already */ }
+      } else {
+        db = null;
+      }
+      settle(write, false, describe(err));
+      return;
+    }
+    write.timer = setTimeout(function () {
+      settle(write, false, "no answer from IndexedDB", true);
+    }, kAnswerMs);
+  }
+
+  function store(leaving) {
+    if (!persistent) return;
+    if (!db) {
+      if (opening) { opening.push(function () { store(leaving); }); return; }
+      opening = [function () { store(leaving); }];
+      open(function (d, why) {
+        var next = opening;
+        opening = null;
+        if (!d) {
+          failed(why);
+          notifyIfSettled();
+          return;
+        }
+        db = d;
+        next.forEach(function (f) { f(); });
+        notifyIfSettled();
+      });
+      return;
+    }
+    if (syncs.size > 0 && !leaving) {
+      again = true;
+      return;
+    }
+    var write = { puts: new Map(), removes: [], pulls: [], gone: [], filesChanged: false,
+                  db: db, settled: false, timer: 0, release: null };
+    syncs.add(write);
+    if (leaving) return runAtOnce(write);
+    var locks = navigator.locks;
+    if (!locks) return run(write);
+    locks.request(kTurn, function () {
+      if (write.settled) return undefined;
+      return new Promise(function (release) {
+        write.release = release;
+        if (!db) return settle(write, false, "the connection closed");
+        write.db = db;
+        run(write);
+      });
+    }).catch(function (err) { settle(write, false, describe(err)); });
   }
 
   // Opens the folder's database, making its store as IDBFS does; done(database or null, why).
@@ -244,78 +487,6 @@ Module.tsStorage = (function () {
     timer = setTimeout(function () { finish(false, "no answer from IndexedDB"); }, kAnswerMs);
   }
 
-  // A write is over: ok, or failed for `why`; `stalled` when it never answered.
-  function settle(write, ok, why, stalled) {
-    if (write.settled) return;
-    write.settled = true;
-    clearTimeout(write.timer);
-    writes.delete(write);
-    if (ok) {
-      write.puts.forEach(function (ms, p) { held.set(p, ms); });
-      write.removes.forEach(function (p) { held.delete(p); });
-      failing = false;
-    } else {
-      // A connection that stopped answering is dropped: the next write opens a new one.
-      if (stalled && write.db === db) {
-        try { db.close(); } catch (err) { /* closed already */ }
-        db = null;
-      }
-      failed(why);
-    }
-    notifyIfSettled();
-  }
-
-  function store() {
-    if (!persistent) return;
-    if (!db) {
-      if (opening) { opening.push(store); return; }
-      opening = [store];
-      open(function (d, why) {
-        var next = opening;
-        opening = null;
-        if (!d) {
-          failed(why);
-          notifyIfSettled();
-          return;
-        }
-        db = d;
-        next.forEach(function (f) { f(); });
-        notifyIfSettled();
-      });
-      return;
-    }
-    var c = changes();
-    if (c.puts.size === 0 && c.removes.length === 0) return;
-    var write = { puts: c.puts, removes: c.removes, db: db, settled: false, timer: 0 };
-    writes.add(write);
-    var tx;
-    try {
-      tx = db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
-      tx.oncomplete = function () { settle(write, true); };
-      tx.onabort = function () { settle(write, false, describe(tx.error)); };
-      var files = tx.objectStore(IDBFS.DB_STORE_NAME);
-      Array.from(c.puts.keys()).sort().forEach(function (p) {
-        IDBFS.loadLocalEntry(p, function (err, entry) {
-          if (err) throw err;
-          files.put(entry, p);
-        });
-      });
-      c.removes.slice().sort().reverse().forEach(function (p) { files.delete(p); });
-      if (tx.commit) tx.commit();  // no need to wait for the page's next task
-    } catch (err) {
-      if (tx) {
-        try { tx.abort(); } catch (e) { /* aborted already */ }
-      } else {
-        db = null;  // the connection is closing or closed: the next write opens a new one
-      }
-      settle(write, false, describe(err));
-      return;
-    }
-    write.timer = setTimeout(function () {
-      settle(write, false, "no answer from IndexedDB", true);
-    }, kAnswerMs);
-  }
-
   return {
     // Mounts the folder and reads it back from IndexedDB, then calls ready (also when there is no
     // IndexedDB: the folder then lasts for the visit).
@@ -337,12 +508,17 @@ Module.tsStorage = (function () {
           }
           db = d;
           persistent = true;
+          // Another page wrote: its files come in at the next reconciliation, now.
+          if (window.BroadcastChannel) {
+            channel = new BroadcastChannel(kTurn);
+            channel.onmessage = function () { store(); };
+          }
           ready();
         });
       });
     },
-    // Writes what changed in the folder to IndexedDB: after every file the game writes, and as
-    // the page goes into the background or away (ts_web_leaving).
+    // Brings the folder and IndexedDB together (above): after every file the game writes, when
+    // another page wrote, and as the page goes into the background or away (leaving: at once).
     store: store,
     // Resolves once every write made so far has settled: true when the whole folder is in
     // IndexedDB, false when something is not (a failed write, or storage for the visit only).

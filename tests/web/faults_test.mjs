@@ -100,6 +100,16 @@ async function clickNode(page, p) {
   await page.waitForTimeout(800);
   return (await dump(page)).scene;
 }
+// Runs the game until `scene` has entered (its packages may still be on their way: real time
+// passes too); whether it did within 20 s.
+async function reach(page, scene) {
+  for (let i = 0; i < 100; ++i) {
+    await command(page, "wait 0.2");
+    if ((await dump(page)).scene === scene) return true;
+    await page.waitForTimeout(100);
+  }
+  return false;
+}
 // The lines the page said, starting with `topic` ("storage: ...", "sound: ...").
 const said = (page, topic) =>
   page.evaluate((t) => (window.tattooStudio.log || []).filter((l) => l.startsWith(`${t}:`)), topic);
@@ -265,6 +275,71 @@ const cases = {
     });
     check(message && message.shown && /cannot draw/i.test(message.text),
           `a plain message shows (${message ? JSON.stringify(message.text) : "no #nogl"})`);
+    noErrors(errors);
+    await context.close();
+  },
+
+  // Two pages of the site at once (two tabs, the installed app beside a tab), each keeping
+  // photos in the dress-up. The first round races: both pages take their photo while another
+  // holder has the pages' storage lock, so both number it 1 from what they read at their start.
+  // Every photo must be kept, under its own number, and both galleries must show them all.
+  async "two pages"() {
+    const { context, page: a, errors } = await newGame();
+    const b = await context.newPage();
+    b.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+    b.on("pageerror", (e) => errors.push(`page error: ${e.message}`));
+    await Promise.all([a.goto(address), b.goto(address)]);
+    const pages = [a, b];
+    for (const p of pages) {
+      if (!check(await started(p), "both pages start")) return;
+      await command(p, "wait 0.5");
+      await tapNode(p, "playButton");
+      await command(p, "wait 0.8");
+      await tapNode(p, "viewButtons[1]");
+      if (!check(await reach(p, "girl_DRessup"), "both pages reach the dress-up")) return;
+    }
+    await a.evaluate(() => new Promise((held) => {
+      navigator.locks.request("tattoo-studio-files", () => new Promise((release) => {
+        window.releaseTurn = release;
+        held();
+      }));
+    }));
+    await Promise.all(pages.map((p) => tapNode(p, "cameraButton")));
+    await Promise.all(pages.map((p) => command(p, "wait 0.3")));
+    await a.evaluate(() => window.releaseTurn());
+    for (let round = 0; round < 2; ++round) {
+      for (const p of pages) {
+        await tapNode(p, "cameraButton");
+        await command(p, "wait 0.3");
+      }
+    }
+    const photos = (files) => files.filter((f) => /^gallery\/photo-\d+\.png$/.test(f)).sort();
+    const want = [1, 2, 3, 4, 5, 6].map((n) => `gallery/photo-${String(n).padStart(6, "0")}.png`);
+    // Each page settles, then hears the other's last write and brings it in.
+    for (let i = 0; i < 2; ++i) for (const p of pages) check((await stored(p)) === true, "each page's writes settle");
+    for (const [i, p] of pages.entries()) {
+      const files = await savedFiles(p);
+      check(JSON.stringify(photos(files)) === JSON.stringify(want),
+            `page ${i + 1} holds all six photos (${photos(files).join(", ")})`);
+      check(want.every((f) => files.includes(f.replace(".png", "-thumb.png"))), `page ${i + 1} holds every thumbnail (${files.filter((f) => f.includes("thumb")).join(", ")})`);
+      await command(p, "back");
+      await command(p, "wait 0.5");
+      await tapNode(p, "Exit_PopUp_Ad_View/yesButton");
+      await command(p, "wait 0.8");
+      await command(p, "back");
+      await command(p, "wait 0.8");
+      await tapNode(p, "galleryButton");
+      await command(p, "wait 0.8");
+      const gallery = await dump(p);
+      check(gallery.scene === "Gallery_Screen" && gallery.state.photoCount === 6,
+            `page ${i + 1}'s gallery shows six photos (${gallery.scene}: ${gallery.state.photoCount})`);
+    }
+    // What IndexedDB holds: a third page, opened afresh, finds them all.
+    const c = await context.newPage();
+    await c.goto(address);
+    if (check(await started(c), "a third page starts")) {
+      check(JSON.stringify(photos(await savedFiles(c))) === JSON.stringify(want), "IndexedDB holds all six photos");
+    }
     noErrors(errors);
     await context.close();
   },
