@@ -58,8 +58,13 @@ class WebServices : public eng::HostServices {
   bool isAssetAvailable(const std::string& name) const override {
     return eng::FileUtils::shared().isFileExist(name);
   }
-  // A page cannot close itself: the title's back key leaves the game where it is.
-  bool canEndApplication() const override { return false; }
+  // A page cannot close itself: the title's back key leaves the game where it is. That it asked
+  // is noted: the browser's own back then leaves the page (ts_web_history_back).
+  bool canEndApplication() const override {
+    endAsked = true;
+    return false;
+  }
+  mutable bool endAsked = false;
   // The file's bytes, read from the virtual file system, offered as "Tattoo Studio <name>" (the
   // desktop's name for the copy; the browser adds a number when its downloads hold one already).
   bool exportPicture(const std::string& fullPath, std::string& where) override {
@@ -415,6 +420,18 @@ EMSCRIPTEN_KEEPALIVE void ts_web_back_key(int pressed) {
   if (!gHost || !gHost->renderer) return;
   if (eng::GLView* view = eng::Director::shared().getOpenGLView())
     view->handleKey(eng::KeyCode::Back, pressed != 0);
+}
+
+// The platform's back (the browser's button, Android's gesture, an installed app's back) took
+// the page off its own history entry: it is the game's back key, pressed and released. 1: the
+// game took it (the page holds an entry again); 0: the screen would end the application (the
+// title), so the browser's back goes on to leave the page.
+EMSCRIPTEN_KEEPALIVE int ts_web_history_back() {
+  if (!gHost || !gHost->renderer) return 1;
+  gHost->services.endAsked = false;
+  ts_web_back_key(1);
+  ts_web_back_key(0);
+  return gHost->services.endAsked ? 0 : 1;
 }
 
 // The page is going into the background or away. A picture save completes in the frame after

@@ -587,6 +587,7 @@ function tsAttachInput() {
   };
   canvas.addEventListener("pointerdown", function (e) {
     Module.tsAudio.unlock();
+    tsHistory.hold();
     if (finger !== null || (e.pointerType === "mouse" && e.button !== 0)) return;
     finger = e.pointerId;
     try { canvas.setPointerCapture(e.pointerId); } catch (err) { /* a finished pointer */ }
@@ -615,6 +616,7 @@ function tsAttachInput() {
   function isBack(e) { return e.key === "Escape" || e.key === "Backspace"; }
   window.addEventListener("keydown", function (e) {
     Module.tsAudio.unlock();
+    tsHistory.hold();
     if (!isBack(e)) return;
     e.preventDefault();
     if (!e.repeat) Module._ts_web_back_key(1);
@@ -628,6 +630,38 @@ function tsAttachInput() {
     Module._ts_web_visibility(document.visibilityState === "visible" ? 1 : 0);
   });
 }
+
+// ---- The platform's back ---------------------------------------------------------------------
+//
+// The browser's back button, Android's back gesture and an installed app's back would close the
+// page, and the tattoo in progress with it. The page holds one history entry of its own, pushed
+// at a tap or key (browsers skip entries a page pushed with no gesture), and a back that takes
+// it away (popstate) is the game's back key: the leave popup in a play area and the dress-up,
+// one step back elsewhere. The entry is pushed again at once. On the title, whose back key ends
+// the application, the page goes on back to what was before it, as the platform's back does
+// everywhere else.
+var tsHistory = (function () {
+  var holding = false;
+  function hold() {
+    if (holding) return;
+    try {
+      history.pushState({ tattooStudio: true }, "");
+      holding = true;
+    } catch (err) {
+      // a sandboxed frame: the platform's back stays the browser's
+    }
+  }
+  window.addEventListener("popstate", function () {
+    if (!holding) return;
+    holding = false;
+    if (Module._ts_web_history_back()) {
+      hold();
+    } else {
+      history.back();  // to the page before the game; an installed app with none closes at the next
+    }
+  });
+  return { hold: hold };
+})();
 
 // ---- A lost WebGL context --------------------------------------------------------------------
 //

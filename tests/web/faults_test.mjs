@@ -344,6 +344,67 @@ const cases = {
     await context.close();
   },
 
+  // The platform's back (the browser's button, Android's gesture) in every screen, with real
+  // touches on the canvas: the game's back key everywhere, the leave popup in a play area and
+  // the dress-up; on the title the browser leaves the page.
+  async "the platform's back"() {
+    const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, hasTouch: true });
+    openContexts.add(context);
+    const page = await context.newPage();
+    const errors = [];
+    page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+    page.on("pageerror", (e) => errors.push(`page error: ${e.message}`));
+    await page.goto("about:blank");
+    await page.goto(address);
+    if (!check(await started(page), "the game starts")) return;
+    await page.evaluate(() => window.tattooStudio.assetsLoaded);
+    const cdp = await context.newCDPSession(page);
+    const box = await page.locator("#canvas").boundingBox();
+    const touchAt = async (x, y) => {
+      const point = { x: box.x + (x * box.width) / 1024, y: box.y + ((768 - y) * box.height) / 768 };
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [point] });
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+      await command(page, "wait 1.2");
+    };
+    const touch = async (node) => {
+      const at = centreOf(await dump(page), node);
+      if (!at) throw new Error(`no node ${node} on ${(await dump(page)).scene}`);
+      await touchAt(at[0], at[1]);
+    };
+    const back = async () => {
+      await page.goBack({ waitUntil: "commit", timeout: 3000 }).catch(() => {});
+      await command(page, "wait 0.8");
+    };
+    const popupShown = async () => (await dump(page)).nodes.some((n) => n.path.startsWith("Exit_PopUp_Ad_View"));
+    await command(page, "wait 0.5");
+    // [what to do before the back, the scene the back leaves ("same": where it was), whether the
+    // leave popup asks]; a null scene: no back after it.
+    const steps = [
+      [() => touch("playButton"), "Main_Screen", false],
+      [async () => { await touch("playButton"); await touch("viewButtons[0]"); }, "Level_Screen", false],
+      [async () => { await touch("viewButtons[0]"); await touchAt(700, 400); }, "same", true],
+      [() => touch("Exit_PopUp_Ad_View/yesButton"), null, false],
+      [() => touch("viewButtons[1]"), "same", true],
+      [() => touch("Exit_PopUp_Ad_View/yesButton"), "Main_Screen", false],
+      [() => touch("galleryButton"), "Main_Screen", false],
+    ];
+    for (const [before, after, popup] of steps) {
+      await before();
+      if (after === null) continue;
+      const from = (await dump(page)).scene;
+      await back();
+      const d = await dump(page);
+      check(page.url() === address && d.scene === (after === "same" ? from : after) && (await popupShown()) === popup,
+            `the back on ${from}: ${d.scene}${popup ? " with the leave popup" : ""} (${page.url()})`);
+    }
+    check((await dump(page)).scene === "Main_Screen", "on the title");
+    await page.goBack({ waitUntil: "commit", timeout: 3000 }).catch(() => {});
+    await page.waitForURL("about:blank", { timeout: 3000 }).catch(() => {});
+    check(page.url() === "about:blank", `the back on the title leaves the page (${page.url()})`);
+    noErrors(errors);
+    await context.close();
+  },
+
   // A reload right at the save: in the Done's own frame (the picture written, the gallery's
   // photo still to be taken in the save's completion), a few frames on (both written, on their
   // way to IndexedDB) and a second on. After the reload both are there, every time.
