@@ -11,6 +11,8 @@ packages=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libsdl2-dev libsdl2-mixer-dev xvfb xauth
   desktop-file-utils appstream dpkg-dev lintian
+  # the praise recogniser test (tools/assets/praise_heard.py) and its MP3 decoding
+  pocketsphinx pocketsphinx-en-us sox libsox-fmt-mp3
 )
 missing=()
 for p in "${packages[@]}"; do

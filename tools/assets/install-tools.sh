@@ -3,12 +3,14 @@
 # them: the generated files under assets/ are committed.
 #   librsvg2-bin     rsvg-convert, the SVG rasteriser
 #   sox, libsox-fmt-mp3  sound synthesis, effects and MP3 encoding (soxi for checks)
-#   espeak-ng        the spoken praise words
+#   festival, festvox-us-slt-hts  the spoken praise (festival's HTS voice)
+#   ffmpeg           EBU R128 loudness measurement of every sound
 #   lame             MP3 encoder used for the final MP3 files (fixed, reproducible settings)
 #   pngcheck         independent PNG validity check in verify.py
 #   fonts-dejavu-core  a font with a fixed version for the few words drawn on pictures
 set -euo pipefail
-pkgs=(librsvg2-bin sox libsox-fmt-mp3 espeak-ng lame pngcheck fonts-dejavu-core)
+pkgs=(librsvg2-bin sox libsox-fmt-mp3 festival festvox-us-slt-hts ffmpeg lame pngcheck
+      fonts-dejavu-core)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,19 +1,38 @@
-"""Sounds: praise words spoken by espeak-ng, short effects synthesised by sox, and the looping
-background tune, built here sample by sample so that its end flows into its start."""
+"""Sounds: praise words spoken by festival's HTS voice, short effects synthesised by sox, and the
+looping background tune, built here sample by sample so that its end flows into its start. Every
+sound is brought to the integrated loudness (EBU R128, measured by ffmpeg) of its kind, so praise,
+effects and music keep their balance whatever each one's synthesis happens to give."""
 
 import math
 import os
+import re
 import struct
 import subprocess
 import wave
 
 RATE = 44100
-VOICE = ["-v", "en-us+f3", "-s", "135", "-p", "70", "-a", "120"]
 
-# Loudness targets (RMS, dBFS). Effects stay within 6 dB of the music.
-MUSIC_RMS = -20.0
-EFFECT_RMS = -16.5
+# The clearest English voice Debian packages: a statistical (HTS) voice, smooth where formant
+# synthesis buzzes. Read a tenth slower than its natural pace and a semitone higher, which is
+# warmer and easier to follow for a small child; hts_engine's own rate and pitch options change
+# the synthesis itself, so no time-stretching artefacts are added afterwards.
+FESTIVAL_VOICE = "(voice_cmu_us_slt_arctic_hts)"
+VOICE_RATE = 0.9       # hts_engine -r: below 1 is slower
+VOICE_SEMITONES = 1.0  # hts_engine -fm: added to the voice's pitch
+# Spellings the voice reads better than the plain text: on its own, "Good!" comes out clipped,
+# nearer to "guard"; the long vowel gives the word its full length.
+SPOKEN_AS = {"Good!": "Goood!"}
+
+# Integrated loudness targets (LUFS). The praise is the loudest: it must carry over the music
+# (which is also played quieter and steps down while a praise sounds); effects sit below it.
+PRAISE_LUFS = -16.0
+EFFECT_LUFS = -20.0
+MUSIC_LUFS = -21.0
+# True-peak ceiling (dBTP): a sound whose peaks would pass it stays quieter than its target.
 PEAK_LIMIT = -1.0
+# The EBU R128 measurement works on 400 ms blocks; shorter sounds are measured padded with
+# silence to one block, i.e. as loud as they sound in the 400 ms around them.
+LOUDNESS_BLOCK = 0.4
 
 # sox synthesis commands for each effect; every one writes to {out}.
 EFFECTS = {
@@ -51,20 +70,22 @@ def run(cmd):
     subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
 
 
-def rms_and_peak(path):
-    out = subprocess.run(["sox", path, "-n", "stats"], check=True, capture_output=True, text=True).stderr
-    rms = peak = None
-    for line in out.splitlines():
-        if line.startswith("RMS lev dB"):
-            rms = float(line.split()[3])
-        if line.startswith("Pk lev dB"):
-            peak = float(line.split()[3])
-    return rms, peak
+def loudness(path):
+    """Integrated loudness (LUFS) and true peak (dBTP) of a sound file, by ffmpeg's ebur128."""
+    out = subprocess.run(["ffmpeg", "-hide_banner", "-nostats", "-i", path, "-af",
+                          f"apad=whole_dur={LOUDNESS_BLOCK},ebur128=peak=true", "-f", "null", "-"],
+                         check=True, capture_output=True, text=True).stderr
+    summary = out[out.rindex("Summary:"):]
+    lufs = float(re.search(r"I:\s+(-?[\d.]+|-inf) LUFS", summary).group(1))
+    peak = float(re.search(r"Peak:\s+(-?[\d.]+|-inf) dBFS", summary).group(1))
+    return lufs, peak
 
 
-def normalise(src, dst, target_rms):
-    rms, peak = rms_and_peak(src)
-    gain = target_rms - rms
+def normalise(src, dst, target_lufs):
+    # The measured gain is applied by sox in repeatable mode: the same input gives the same bytes,
+    # which a one-pass dynamic loudness filter would not promise.
+    lufs, peak = loudness(src)
+    gain = target_lufs - lufs
     if peak + gain > PEAK_LIMIT:
         gain = PEAK_LIMIT - peak
     run(["sox", "-R", "-D", src, "-r", str(RATE), "-c", "1", "-b", "16", dst, "gain", f"{gain:.2f}"])
@@ -81,16 +102,30 @@ def encode(wav, out, kbps):
     os.remove(wav)
 
 
+# Rumble below the voice goes; a gentle lift at the consonants' frequencies keeps the words crisp
+# over the music. Silence at both ends is trimmed to a short lead-in and tail, at a threshold low
+# enough to keep the soft onset of a "g" or a "c".
+PRAISE_SHAPING = ["highpass", "90", "equalizer", "3000", "1q", "2",
+                  "silence", "1", "0.005", "0.05%", "reverse", "silence", "1", "0.005", "0.05%",
+                  "reverse", "pad", "0.05", "0.08", "fade", "q", "0.005", "reverse",
+                  "fade", "q", "0.05", "reverse"]
+
+
+def speak(text, wav):
+    settings = (f'(set! hts_engine_params (append hts_engine_params (list (list "-r" {VOICE_RATE}) '
+                f'(list "-fm" {VOICE_SEMITONES}))))')
+    subprocess.run(["text2wave", "-eval", FESTIVAL_VOICE, "-eval", settings, "-o", wav],
+                   input=SPOKEN_AS.get(text, text), text=True, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+
+
 def praise(text, out, tmp):
     raw = os.path.join(tmp, "raw.wav")
     shaped = os.path.join(tmp, "shaped.wav")
-    run(["espeak-ng", *VOICE, "-w", raw, text])
-    run(["sox", "-R", "-D", raw, "-r", str(RATE), shaped, "highpass", "120", "lowpass", "7500",
-         "equalizer", "2800", "1q", "3", "reverb", "18", "50", "60", "pad", "0.03", "0.1",
-         "silence", "1", "0.01", "0.5%", "reverse", "silence", "1", "0.01", "0.5%", "reverse",
-         "fade", "q", "0.01", "reverse", "fade", "q", "0.05", "reverse"])
+    speak(text, raw)
+    run(["sox", "-R", "-D", raw, "-r", str(RATE), "-c", "1", shaped, *PRAISE_SHAPING])
     norm = os.path.join(tmp, "norm.wav")
-    normalise(shaped, norm, EFFECT_RMS)
+    normalise(shaped, norm, PRAISE_LUFS)
     os.remove(raw)
     os.remove(shaped)
     encode(norm, out, 64)
@@ -122,7 +157,7 @@ def effect(name, out, tmp):
     else:
         run(["sox", "-R", "-D", "-n", "-r", str(RATE), "-c", "1", "-b", "16", raw] + EFFECTS[name].split())
     norm = os.path.join(tmp, "fxn.wav")
-    normalise(raw, norm, EFFECT_RMS)
+    normalise(raw, norm, EFFECT_LUFS)
     os.remove(raw)
     encode(norm, out, 64)
 
@@ -202,6 +237,6 @@ def make_music(out, tmp):
     raw = os.path.join(tmp, "music.wav")
     music(raw)
     norm = os.path.join(tmp, "musicn.wav")
-    normalise(raw, norm, MUSIC_RMS)
+    normalise(raw, norm, MUSIC_LUFS)
     os.remove(raw)
     encode(norm, out, 96)

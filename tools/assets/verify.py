@@ -23,6 +23,8 @@ import zlib
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import pngtools  # noqa: E402
+import names as N  # noqa: E402
+import sounds  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(HERE))
 ASSETS = os.path.join(ROOT, "assets")
@@ -151,11 +153,14 @@ def verify():
                 raise ValueError("unknown kind")
         except Exception as e:  # noqa: BLE001 - report every broken file by name
             failures.append(f"{n}: {e}")
-    music = rms.get("background2.mp3")
-    if music is not None:
-        for n, r in rms.items():
-            if r > music + 6.0:
-                failures.append(f"{n}: {r - music:.1f} dB above the music")
+    # Each sound at its kind's loudness: within 1 LU of the target, or quieter only where its
+    # true peak already stands at the ceiling.
+    for n in rms:
+        target = (sounds.PRAISE_LUFS if n in N.PRAISE else
+                  sounds.MUSIC_LUFS if n == N.MUSIC else sounds.EFFECT_LUFS)
+        lufs, peak = sounds.loudness(os.path.join(ASSETS, n))
+        if lufs > target + 1.0 or (lufs < target - 1.0 and peak < sounds.PEAK_LIMIT - 0.5):
+            failures.append(f"{n}: {lufs:.1f} LUFS (peak {peak:.1f} dBTP), target {target:.1f}")
     # manifest
     listed = {}
     for line in open(os.path.join(ASSETS, "MANIFEST.txt"), encoding="utf-8"):
