@@ -3,6 +3,8 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/HostServices.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListener.h"
 #include "engine/scene/Sprite.h"
 #include "game/ads/Promolux.h"
 #include "game/app/SharedGlobals.h"
@@ -53,6 +55,14 @@ bool Exit_PopUp_Ad_View::init() {
   noButton->addTouchEventListener([this](Ref* s, Type t) { No_touchEvent(s, t); });
   if (moreButton)
     moreButton->addTouchEventListener([this](Ref* s, Type t) { More_touchEvent(s, t); });
+
+  // The backdrop covers exactly the window, but a touch can land past its edge (a host's or a
+  // test's, or a finger that the host does not clip): the layer itself, which hears after its
+  // buttons, takes every touch that is left while the popup is up, wherever it lands.
+  auto* rest = EventListenerTouchOneByOne::create();
+  rest->setSwallowTouches(true);
+  rest->onTouchBegan = [this](Touch*, Event*) { return isRunning() && !dismissed; };
+  Director::shared().getEventDispatcher().addEventListenerWithSceneGraphPriority(rest, this);
   return true;
 }
 
@@ -79,6 +89,7 @@ void Exit_PopUp_Ad_View::No_touchEvent(Ref*, Type type) {
   Promolux::hideRectangleBanner();
   Promolux::showBannerAdsTop();
   // The popup stays, out of sight and out of reach, until its screen goes.
+  dismissed = true;
   const Vec2 away{10000, 10000};
   for (Node* n :
        {static_cast<Node*>(backdropButton), static_cast<Node*>(yesButton),

@@ -2,7 +2,8 @@
 // it and the activity goes on, More opens the more-apps page. While it is shown the screen below
 // is frozen (engine and sound paused), a rectangle banner replaces the top banner, and open_check
 // is 1 so that no second popup opens. It answers on touch began, once it has been open for half a
-// second (OpeningGrace): Yes lies where the dress-up's home button is.
+// second (OpeningGrace): Yes lies where the dress-up's home button is. Every touch is its own while
+// it is up, one that lands outside the window too.
 #pragma once
 
 #include "engine/ui/Button.h"
@@ -35,4 +36,5 @@ class Exit_PopUp_Ad_View : public GameScreen {
   eng::Button* noButton = nullptr;
   eng::Button* moreButton = nullptr;
   OpeningGrace grace;
+  bool dismissed = false;  // No was answered: the popup hears nothing more
 };

@@ -128,6 +128,37 @@ TEST_F(Popup, NoThenBackGivesANewWorkingPopup) {
   EXPECT_EQ(scene(), "Level_Screen");
 }
 
+// A touch can land past the window's edge (a host's or a test's): the popup, and the gate laid
+// over it, take it as any other, and the screen below hears none of it.
+TEST_F(Popup, TouchesOutsideTheWindowStayWithThePopupAndTheGate) {
+  const std::pair<float, float> outside[] = {{40, -0.1f},  {40, -500},     {40, 768.1f},
+                                             {-0.1f, 300}, {1024.1f, 300}, {-50, -50}};
+  run("back");
+  wait(0.5);
+  size_t before = traceLength();
+  for (auto [x, y] : outside) tap(x, y);
+  run("frames 2");
+  EXPECT_EQ(activity->touches, 0);
+  EXPECT_EQ(popups(), 1);
+  EXPECT_LT(node(button("yesButton"))["x"].get<float>(), 5000) << "the answers went away";
+  EXPECT_TRUE(dump()["paused"]);
+  EXPECT_TRUE(javaCallsSince(before).empty());
+  EXPECT_TRUE(audioOpsSince(before).empty());
+
+  tapNode(button("moreButton"));
+  ASSERT_FALSE(node("Parental_Gate").is_null());
+  wait(0.5);
+  for (auto [x, y] : outside) tap(x, y);
+  EXPECT_FALSE(node("Parental_Gate").is_null());
+  EXPECT_EQ(activity->touches, 0);
+  EXPECT_TRUE(javaCallsSince(before).empty());
+  run("back");  // the gate closes; the popup still answers
+  tapNode(button("noButton"));
+  EXPECT_FALSE(dump()["paused"]);
+  tap(40, -0.1f);  // the popup is gone: the screen has its touches again
+  EXPECT_EQ(activity->touches, 1);
+}
+
 // More asks a grown-up first: the more-apps page opens only once the parental gate is passed,
 // and the popup, the paused engine and the paused sound stay as they were.
 TEST_F(Popup, MoreOpensTheMoreAppsPageBehindTheGate) {
