@@ -54,7 +54,8 @@ bool writePicture(const PictureFile& picture) {
 void process(Batch batch) {
   std::vector<bool> written;
   for (PictureFile& picture : batch.pictures) {
-    written.push_back(writePicture(picture));
+    const bool previousWritten = written.empty() || written.back();
+    written.push_back((previousWritten || !picture.onlyAfterThePrevious) && writePicture(picture));
     picture.image.reset();  // let the pixels go as soon as they are written
   }
   completeOnGameThread(std::move(batch.completion), std::move(written));

@@ -20,6 +20,9 @@ struct PictureFile {
   std::string fullPath;
   std::shared_ptr<const Image> image;  // RGBA8, straight alpha; null or empty fails
   int shrink = 1;  // written at 1/shrink of its size on each side (box average), for thumbnails
+  // Written only if the picture before it in the batch was (a thumbnail after its photo): a
+  // batch whose first picture fails then writes none of its files. Not written, it has failed.
+  bool onlyAfterThePrevious = false;
 };
 
 class PictureSaver {
@@ -29,7 +32,8 @@ class PictureSaver {
   // FileUtils::reportWrite (in order) just before.
   using Done = std::function<void(const std::vector<bool>& written)>;
 
-  // Writes the batch in order; a picture that fails does not stop the ones after it. Empty
+  // Writes the batch in order; a picture that fails does not stop the ones after it, unless they
+  // are onlyAfterThePrevious. Empty
   // pictures fail. `done` may be empty; it (and whatever it holds) is destroyed on the game
   // thread.
   static void save(std::vector<PictureFile> pictures, Done done);

@@ -23,13 +23,21 @@ constexpr int kTag = 1100;
 // Six frames in two rows, between the page arrows at the sides.
 constexpr std::array<Vec2, Gallery_Screen::kPerPage> kSlots = {
     {{227, 505}, {512, 505}, {797, 505}, {227, 265}, {512, 265}, {797, 265}}};
-constexpr float kThumbnailScale = 0.85f;  // of the thumbnail's own 256 x 192
+// The windows of the two frames (Photo_Frame.png, Photo_Frame_Large.png) in their own pixels,
+// and the size a picture is drawn at inside them, in design units: a thumbnail at 0.85 of its own
+// 256 x 192, a photo at 0.75 of its 1024 x 768.
+constexpr Size kFrameWindow{256, 192};
+constexpr Size kThumbnailOnScreen{256 * 0.85f, 192 * 0.85f};
+constexpr Size kLargeFrameWindow{768, 576};
+constexpr Size kLargeOnScreen{1024 * 0.75f, 768 * 0.75f};
+// What a photo that cannot be read is shown as, small and large, so it can still be opened and
+// removed (an empty sprite has no size a tap could reach).
+constexpr const char* kBrokenPicture = "Photo_Broken.png";
 constexpr Vec2 kPreviousAt{60, 385};
 constexpr Vec2 kNextAt{964, 385};
 constexpr float kArrowScale = 0.8f;  // as the book's next button
 constexpr Vec2 kHomeAt{55.75f, 49.55f};
 constexpr Vec2 kLargeAt{512, 400};
-constexpr float kLargeScale = 0.75f;  // of the photo's 1024 x 768: the large frame's window
 constexpr Vec2 kEmptyAt{512, 400};
 constexpr Vec2 kDoorAt{925, 95};
 // The large view's grown-ups' buttons, in the margin right of the frame, below the next arrow.
@@ -92,22 +100,29 @@ int Gallery_Screen::pageCount() const {
   return static_cast<int>((album.size() + kPerPage - 1) / kPerPage);
 }
 
+void Gallery_Screen::fitInFrame(Sprite* picture, Size onScreen, const char* frameName,
+                                Size frameWindow) {
+  const Size content = picture->getContentSize();
+  if (content.width <= 0 || content.height <= 0) return;  // not even the broken picture loaded
+  picture->setScale(onScreen.width / content.width * scaleX,
+                    onScreen.height / content.height * scaleY);
+  // The frame is the picture's child, so it grows and moves with it; its window covers the
+  // picture's whole content.
+  Sprite* frame = Sprite::create(frameName);
+  frame->setPosition(content.width / 2, content.height / 2);
+  frame->setScale(content.width / frameWindow.width, content.height / frameWindow.height);
+  picture->addChild(frame, 0, "frame");
+}
+
 Sprite* Gallery_Screen::thumbnailSprite(const Photo& photo, int slot) {
+  // A thumbnail that could not be written is drawn from the photo itself; a photo that cannot be
+  // read either, as the broken picture.
   Sprite* s = Sprite::create(photo.thumbnailPath);
-  float shrink = 1;
-  if (!s->getTexture()) {
-    // A thumbnail that could not be written: the photo itself, drawn at the thumbnail's size.
-    s = Sprite::create(photo.path);
-    shrink = 1.0f / PhotoAlbum::kThumbnailShrink;
-  }
+  if (!s->getTexture()) s = Sprite::create(photo.path);
+  if (!s->getTexture()) s = Sprite::create(kBrokenPicture);
   const Vec2 at = kSlots[static_cast<size_t>(slot)];
   s->setPosition(design(at.x, at.y));
-  s->setScale(kThumbnailScale * shrink * scaleX, kThumbnailScale * shrink * scaleY);
-  Sprite* frame = Sprite::create("Photo_Frame.png");
-  const Size content = s->getContentSize();
-  frame->setPosition(content.width / 2, content.height / 2);
-  frame->setScale(1 / shrink);
-  s->addChild(frame, 0, "frame");
+  fitInFrame(s, kThumbnailOnScreen, "Photo_Frame.png", kFrameWindow);
   return s;
 }
 
@@ -142,18 +157,14 @@ void Gallery_Screen::showPhoto(int index) {
   }
   if (fullView) fullView->removeFromParent();
   fullView = Sprite::create(album[static_cast<size_t>(shownPhoto)].path);
+  if (!fullView->getTexture()) fullView = Sprite::create(kBrokenPicture);
   fullView->setPosition(design(kLargeAt.x, kLargeAt.y));
-  fullView->setScale(kLargeScale * scaleX, kLargeScale * scaleY);
-  Sprite* frame = Sprite::create("Photo_Frame_Large.png");
-  const Size content = fullView->getContentSize();
-  frame->setPosition(content.width / 2, content.height / 2);
-  frame->setScale(1 / kLargeScale);
-  fullView->addChild(frame, 0, "frame");
+  fitInFrame(fullView, kLargeOnScreen, "Photo_Frame_Large.png", kLargeFrameWindow);
   addChild(fullView, 1, "fullView");
   // It opens with a little grow, as a picture picked up.
-  fullView->setScale(0.9f * kLargeScale * scaleX, 0.9f * kLargeScale * scaleY);
-  fullView->runAction(
-      EaseBackOut(ScaleTo::create(0.25, kLargeScale * scaleX, kLargeScale * scaleY)));
+  const float fullX = fullView->getScaleX(), fullY = fullView->getScaleY();
+  fullView->setScale(0.9f * fullX, 0.9f * fullY);
+  fullView->runAction(EaseBackOut(ScaleTo::create(0.25, fullX, fullY)));
   placeArrows(shownPhoto > 0, shownPhoto + 1 < static_cast<int>(album.size()));
   exportButton->setVisible(true);
   removeButton->setVisible(true);

@@ -4,7 +4,8 @@
 // title). An empty gallery shows an inviting empty frame. It is reached from the title screen by
 // its door (addDoorTo). The large view also has two grown-ups' buttons, behind the parental gate:
 // take the photo out of the app (the host's export: the pictures folder, a download) and remove
-// it.
+// it. A photo that cannot be read shows as a broken picture, small and large, and is removed as
+// any other.
 #pragma once
 
 #include <array>
@@ -41,8 +42,13 @@ class Gallery_Screen : public GameScreen {
   void removeShownPhoto();
   void takeOutShownPhoto();
   // A sprite of the photo's thumbnail, or of the photo itself shrunk where its thumbnail is
-  // missing, scaled to the thumbnail's size on screen.
+  // missing, or of the broken picture where neither can be read, scaled to the thumbnail's size
+  // on screen.
   eng::Sprite* thumbnailSprite(const Photo& photo, int slot);
+  // Scales the picture to onScreen (design units) and frames it with frameName, whose clear
+  // window is frameWindow in the frame's own pixels.
+  void fitInFrame(eng::Sprite* picture, eng::Size onScreen, const char* frameName,
+                  eng::Size frameWindow);
 
   std::vector<Photo> album;  // newest first, as found when the screen opened
   int page = 0;

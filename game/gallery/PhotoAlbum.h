@@ -2,7 +2,9 @@
 // writable folder, numbered in the order they were taken ("photo-000001.png"), each with a small
 // thumbnail beside it ("photo-000001-thumb.png", a quarter of each side). The folder is the only
 // record: nothing else lists the photos, so what a parent copies in or out stays consistent, and
-// nothing is ever deleted automatically. Game thread only.
+// nothing is ever deleted automatically. Only the names the game writes (six digits, 000001 to
+// 999999) are photos; whatever else a sync tool or a person puts there is left alone. Game thread
+// only.
 #pragma once
 
 #include <functional>
@@ -26,11 +28,14 @@ class PhotoAlbum {
 
   // The full path of the gallery folder, ending in '/'.
   static std::string folderPath();
-  // The photos in the folder, newest first (highest number first).
+  // The photos in the folder, newest first (highest number first). Their numbers are remembered
+  // for the run, so removing the newest cannot hand its number to the next photo.
   static std::vector<Photo> photos();
 
-  // Keeps a photo: gives it the next number, then the picture saver writes the photo and then
-  // its thumbnail off the game thread, each atomically (a failed write loses no earlier photo).
+  // Keeps a photo: gives it the next number (past every number in the folder, its thumbnails'
+  // too, and every one given or removed in this run), then the picture saver writes the photo
+  // and then, only if the photo was written, its thumbnail, off the game thread, each atomically
+  // (a failed write loses no earlier photo).
   // done(kept) comes on the game thread once both are written or one has failed; a failure is
   // said once in the log. An empty photo (no renderer to take it with) is not kept.
   static void keep(std::shared_ptr<const eng::Image> photo,

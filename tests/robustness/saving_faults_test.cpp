@@ -218,6 +218,79 @@ TEST_F(SavingFaults, FailingWritesAndFlushesKeepTheEarlierPicture) {
   }
 }
 
+// A photo that cannot be written leaves none of its files: no thumbnail without its photo, which
+// a later photo of that number could show as its own. The next photo has a number of its own and
+// its own thumbnail. A full tmpfs with room for a thumbnail and not a photo where the test may
+// mount; elsewhere the photo's writes alone fail.
+TEST_F(SavingFaults, APhotoThatCannotBeWrittenLeavesNoThumbnail) {
+  const fs::path writable = folder / "photos";
+  const bool mounted = mountTmpfs(writable, "1m");
+  if (!mounted) fs::create_directories(writable);
+  const fs::path gallery = writable / "gallery";
+  startWith(TS_SOURCE_DIR "/assets", writable.string());
+  tapNode("playButton");
+  run("frames 1");
+  tapNode("viewButtons[1]");
+  run("frames 1");
+  wait(1.7);
+  ASSERT_EQ(scene(), "girl_DRessup");
+  auto photograph = [&] {
+    tapNode("cameraButton");
+    run("frames 2");
+    wait(1.0);  // the flash and the camera's rest
+  };
+  photograph();
+  ASSERT_TRUE(fs::exists(gallery / "photo-000001-thumb.png"));
+
+  const fs::path filler = writable / "filler";
+  if (mounted) {
+    // Room for a thumbnail and a little more, not for a photo.
+    const auto thumbnail = fs::file_size(gallery / "photo-000001-thumb.png");
+    ASSERT_LT(thumbnail * 3, fs::file_size(gallery / "photo-000001.png"));
+    std::ofstream out(filler, std::ios::binary);
+    std::vector<char> block(4096, 'x');
+    while (fs::space(writable).available > thumbnail + 16384 &&
+           out.write(block.data(), static_cast<std::streamsize>(block.size())))
+      out.flush();
+    std::printf("saving faults: photo: a 1 MiB tmpfs with %ju bytes left\n",
+                static_cast<uintmax_t>(fs::space(writable).available));
+  } else {
+    std::snprintf(gFailFolder, sizeof gFailFolder, "%s", (gallery / "photo-000002.png").c_str());
+    gFailErrno = ENOSPC;
+    std::printf("saving faults: photo: no mount allowed, the photo's writes fail with ENOSPC\n");
+  }
+  size_t before = trace().size();
+  photograph();
+  EXPECT_FALSE(fs::exists(gallery / "photo-000002.png"));
+  EXPECT_FALSE(fs::exists(gallery / "photo-000002-thumb.png")) << "a thumbnail without its photo";
+  int warnings = 0;
+  const std::vector<json> all = trace();
+  for (size_t i = before; i < all.size(); ++i)
+    warnings += all[i]["ev"] == "log" && all[i]["tag"] == "gallery";
+  EXPECT_EQ(warnings, 1);
+
+  gFailErrno = 0;
+  fs::remove(filler);
+  photograph();
+  EXPECT_TRUE(fs::exists(gallery / "photo-000003.png"));
+  EXPECT_TRUE(fs::exists(gallery / "photo-000003-thumb.png"));
+  run("back");
+  wait(0.5);
+  tapNode("Exit_PopUp_Ad_View/yesButton");
+  run("frames 1");
+  run("back");
+  run("frames 1");
+  tapNode("galleryButton");
+  run("frames 1");
+  ASSERT_EQ(scene(), "Gallery_Screen");
+  EXPECT_EQ(dump()["state"]["photoCount"], 2);
+  for (auto [slot, name] : {std::pair{0, "photo-000003-thumb.png"}, {1, "photo-000001-thumb.png"}})
+    EXPECT_EQ(
+        fs::path(node("thumbnails[" + std::to_string(slot) + "]")["texture"].get<std::string>())
+            .filename(),
+        name);
+}
+
 // The id of a process that has ended (a child that exits at once, reaped).
 pid_t endedProcess() {
   pid_t child = ::fork();

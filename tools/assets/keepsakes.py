@@ -1,6 +1,7 @@
 """The gallery and the camera: the title screen's door to the gallery, the dress-up's photo
 and again buttons, the book button, the frames the saved pictures are shown in, the gallery's
-wall and its empty-gallery picture, the flash, and the remove and take-out buttons.
+wall and its empty-gallery picture, the broken picture that stands for a photo that cannot be
+read, the flash, and the remove and take-out buttons.
 
 PICTURES maps each file name to its builder, as in pictures.py; generate.py merges them. The
 frames' windows are exact: Photo_Frame.png is 288 x 224 with a clear 256 x 192 window at
@@ -216,6 +217,42 @@ def gallery_empty():
 
 
 add("Gallery_Empty.png", gallery_empty)
+
+
+def photo_broken():
+    # A photo that cannot be read: its little landscape torn in two, the halves drifted apart and
+    # faded, on the cream of an empty frame. 4:3 like a photo, so the gallery frames it as one.
+    w, h = 512, 384
+    x0, y0, x1, y1 = 56, 52, 456, 332
+    crack = [(262, y0), (236, 104), (284, 160), (232, 214), (278, 268), (248, y1)]
+    left = [(x0, y0)] + crack + [(x0, y1)]
+    right = [(x1, y0)] + crack + [(x1, y1)]
+
+    def scene(clip):
+        iw, ih = x1 - x0, y1 - y0
+        return K.group("\n".join([
+            K.rect(x0, y0, iw, ih, 0, "#d5e3ee", None),
+            K.circle(x0 + iw * 0.26, y0 + ih * 0.3, ih * 0.13, "#f3e2a6", None),
+            K.path(f"M{x0 - 2},{K.fmt(y0 + ih * 0.78)} C{K.fmt(x0 + iw * 0.3)},"
+                   f"{K.fmt(y0 + ih * 0.45)} {K.fmt(x0 + iw * 0.6)},{K.fmt(y0 + ih * 0.5)} "
+                   f"{x1 + 2},{K.fmt(y0 + ih * 0.62)} L{x1 + 2},{y1 + 2} L{x0 - 2},{y1 + 2} Z",
+                   "#b8d8bf", None)]), extra=f'clip-path="url(#{clip})"')
+
+    def piece(points, clip, turn, dx):
+        d = K.poly_d(points)
+        body = "\n".join([f'<defs><clipPath id="{clip}"><path d="{d}"/></clipPath></defs>',
+                          scene(clip), K.path(d, None, K.OUT_SOFT, 6)])
+        cx, cy = sum(p[0] for p in points) / len(points), (y0 + y1) / 2
+        return K.group(body, f"translate({dx},0) rotate({turn} {K.fmt(cx)} {K.fmt(cy)})")
+
+    s = [K.rect(0, 0, w, h, 0, K.CREAM, None),
+         K.ellipse(w / 2, 352, 196, 14, "#f1e2c4", None),
+         piece(left, "brokenLeft", -5, -14),
+         piece(right, "brokenRight", 5, 14)]
+    return w, h, "\n".join(s)
+
+
+add("Photo_Broken.png", photo_broken)
 add("Camera_Flash.png", lambda: (32, 32, '<rect width="32" height="32" fill="#ffffff"/>'))
 
 

@@ -53,7 +53,7 @@ for panel, use, n in (("Dressup view_Panel_Objects_Cloth_1_ (%d).png", "Dressup 
 # gallery and keepsakes
 PICTURE_NAMES += ["Gallery_Button.png", "Camera_Button.png", "Again_Button.png", "Book_Button.png",
                   "Gallery_Bg.png", "Photo_Frame.png", "Photo_Frame_Large.png",
-                  "Gallery_Empty.png", "Camera_Flash.png"]
+                  "Gallery_Empty.png", "Camera_Flash.png", "Photo_Broken.png"]
 # grown-ups' corner (the popup's YES.png and NO.png are listed with it above)
 PICTURE_NAMES += ["Settings_Button.png", "Gate_Panel.png", *_seq("Gate_Digit_%d.png", 10, 0),
                   "Gate_Times.png", "Gate_Equals.png", "Gate_Answer_Slot.png",

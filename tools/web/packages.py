@@ -108,7 +108,7 @@ PACKAGES = [
                  "coloring_selected.mp3",
                  "Camera_Button.png", "Camera_Flash.png", "camera_shutter.mp3"]),  # its photo
     ("gallery", ["Gallery_Bg.png", "Gallery_Empty.png", "Photo_Frame.png", "Photo_Frame_Large.png",
-                 "Photo_Remove.png", "Photo_Export.png"]),
+                 "Photo_Remove.png", "Photo_Export.png", "Photo_Broken.png"]),
 ]
 
 # What each screen (the class name of its layer, as the dump's "scene") needs before it may

@@ -66,10 +66,47 @@ class Gallery : public TattooPlayer {
     ASSERT_EQ(scene(), "Gallery_Screen");
   }
   std::string thumbnailOf(int slot) const {
-    const json n = node("thumbnails[" + std::to_string(slot) + "]");
+    return textureOf("thumbnails[" + std::to_string(slot) + "]");
+  }
+  // A small picture of one shade under the name in the gallery folder.
+  void plant(const std::string& name, int shade) {
+    fs::create_directories(galleryFolder());
+    eng::Image picture{16, 12, std::vector<uint8_t>(16 * 12 * 4, static_cast<uint8_t>(shade))};
+    auto png = eng::encodePng(picture);
+    std::ofstream(galleryFolder() / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png->data()), static_cast<long>(png->size()));
+  }
+  // From the title, a photo with the dress-up's camera, and back to the title.
+  void photographTheGirl() {
+    ASSERT_EQ(scene(), "Main_Screen");
+    tapNode("playButton");
+    run("frames 1");
+    tapNode("viewButtons[1]");
+    run("frames 1");
+    wait(1.7);
+    ASSERT_EQ(scene(), "girl_DRessup");
+    tapNode("cameraButton");
+    run("frames 2");
+    leaveThroughThePopup();
+    run("back");
+    run("frames 1");
+  }
+  // The gate's question answered, once its half second is over.
+  void passGate() {
+    ASSERT_FALSE(node("Parental_Gate").is_null());
+    const json q = dump()["state"]["gate"];
+    wait(0.5);
+    for (char d : std::to_string(q["a"].get<int>() * q["b"].get<int>()))
+      tapNode("Parental_Gate/digits[" + std::string(1, d) + "]");
+  }
+  std::string textureOf(const std::string& path) const {
+    const json n = node(path);
     return n.is_null() || n["texture"].is_null()
                ? ""
                : fs::path(n["texture"].get<std::string>()).filename().string();
+  }
+  static float widthOf(const json& n) {
+    return n["box"][2].get<float>() - n["box"][0].get<float>();
   }
   // A node of the running screen, to look at or hide in-process.
   eng::Node* screenNode(const std::string& name) const { return findNode(name); }
@@ -305,6 +342,130 @@ TEST_F(Gallery, AnEmptyGalleryShowsAnEmptyFrame) {
   run("back");
   run("frames 1");
   EXPECT_EQ(scene(), "Main_Screen");
+}
+
+// Only the names the game writes are photos: a name a sync tool or a person made (other digits, a
+// sign, zero, a number past six digits, another case) is neither shown nor counted, so it cannot
+// overflow the numbering or show a photo twice; and a thumbnail whose photo is not there is
+// neither shown nor taken for a later photo's own.
+TEST_F(Gallery, NamesTheGameDidNotWriteAreNeitherShownNorNumbered) {
+  plant(photoName(1), 40);
+  plant(photoName(1, true), 40);
+  plant(photoName(3), 80);
+  plant(photoName(3, true), 80);
+  plant(photoName(4, true), 120);  // left from a photo that was never written
+  const char* odd[] = {"photo-2147483647.png",     "photo-2147483648.png",
+                       "photo-0000001.png",        "photo-99999999999.png",
+                       "photo-00002.png",          "photo-000000.png",
+                       "photo-+00002.png",         "photo--00002.png",
+                       "photo- 00002.png",         "photo-00000x.png",
+                       "photo-000002.PNG",         "Photo-000002.png",
+                       "photo-000002.png.tmp-1-1", "photo-.png"};
+  for (const char* name : odd) plant(name, 200);
+  start();
+  run("frames 1");
+  toGalleryFromTitle();
+  EXPECT_EQ(dump()["state"]["photoCount"], 2);
+  EXPECT_EQ(thumbnailOf(0), photoName(3, true));
+  EXPECT_EQ(thumbnailOf(1), photoName(1, true));
+  EXPECT_TRUE(node("thumbnails[2]").is_null());
+
+  tapNode("homeButton");
+  run("frames 1");
+  photographTheGirl();
+  photographTheGirl();
+  std::vector<std::string> expected = {photoName(1, true), photoName(1),       photoName(3, true),
+                                       photoName(3),       photoName(4, true), photoName(5, true),
+                                       photoName(5),       photoName(6, true), photoName(6)};
+  for (const char* name : odd) expected.push_back(name);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(photosKept(), expected);
+  toGalleryFromTitle();
+  EXPECT_EQ(dump()["state"]["photoCount"], 4);
+  EXPECT_EQ(thumbnailOf(0), photoName(6, true));
+  EXPECT_EQ(thumbnailOf(1), photoName(5, true));
+}
+
+// The last number taken by a made-up name still leaves room: each photo is kept under a number
+// that is free, and the name is left as it was.
+TEST_F(Gallery, TheLastNumberTakenStillKeepsEveryPhoto) {
+  plant("photo-999999.png", 90);
+  start();
+  run("frames 1");
+  photographTheGirl();
+  photographTheGirl();
+  EXPECT_EQ(photosKept(),
+            (std::vector<std::string>{photoName(1, true), photoName(1), photoName(2, true),
+                                      photoName(2), "photo-999999.png"}));
+}
+
+// A number is never given twice in a run: removing the newest photo before any was kept does not
+// hand its number to the next one (whose thumbnail the cache would otherwise take for the old).
+TEST_F(Gallery, ARemovedPhotosNumberIsNotGivenAgain) {
+  for (int n = 1; n <= 2; ++n) {
+    plant(photoName(n), n * 60);
+    plant(photoName(n, true), n * 60);
+  }
+  start();
+  run("frames 1");
+  toGalleryFromTitle();
+  tapNode("thumbnails[0]");  // photo 2, the newest
+  tapNode("removeButton");
+  passGate();
+  ASSERT_FALSE(fs::exists(galleryFolder() / photoName(2)));
+  run("back");
+  tapNode("homeButton");
+  run("frames 1");
+  photographTheGirl();
+  EXPECT_EQ(photosKept(), (std::vector<std::string>{photoName(1, true), photoName(1),
+                                                    photoName(3, true), photoName(3)}));
+  toGalleryFromTitle();
+  EXPECT_EQ(thumbnailOf(0), photoName(3, true));
+}
+
+// A photo that cannot be read (damaged, cut short, empty) shows as the broken picture, as big as
+// a thumbnail, opens large as it, and is removed behind the gate like any photo; one whose
+// thumbnail is sound still shows its thumbnail.
+TEST_F(Gallery, ADamagedPhotoShowsTheBrokenPictureAndCanBeRemoved) {
+  plant(photoName(1), 40);
+  plant(photoName(1, true), 40);
+  std::ofstream(galleryFolder() / photoName(2), std::ios::binary) << "not a picture";
+  plant(photoName(2, true), 80);
+  plant(photoName(3), 120);
+  fs::resize_file(galleryFolder() / photoName(3),
+                  fs::file_size(galleryFolder() / photoName(3)) / 2);
+  std::ofstream(galleryFolder() / photoName(4), std::ios::binary) << "\x89PNG\r\n\x1a\n";
+  std::ofstream(galleryFolder() / photoName(4, true), std::ios::binary) << "damaged";
+  std::ofstream(galleryFolder() / photoName(5), std::ios::binary);
+  start();
+  run("frames 1");
+  toGalleryFromTitle();
+  const std::string broken = "Photo_Broken.png";
+  const std::string shown[] = {broken, broken, broken, photoName(2, true), photoName(1, true)};
+  const float soundWidth = widthOf(node("thumbnails[4]"));
+  for (int slot = 0; slot < 5; ++slot) {
+    SCOPED_TRACE(slot);
+    EXPECT_EQ(thumbnailOf(slot), shown[slot]);
+    EXPECT_NEAR(widthOf(node("thumbnails[" + std::to_string(slot) + "]")), soundWidth, 1);
+  }
+
+  tapNode("thumbnails[1]");  // photo 4
+  EXPECT_EQ(dump()["state"]["shownPhoto"], 1);
+  EXPECT_EQ(textureOf("fullView"), broken);
+  wait(0.3);                                       // its little grow
+  EXPECT_NEAR(widthOf(node("fullView")), 768, 1);  // the large frame's window
+  run("shot " + (folder / "broken.png").string());
+  tapNode("removeButton");
+  passGate();
+  EXPECT_FALSE(fs::exists(galleryFolder() / photoName(4)));
+  EXPECT_FALSE(fs::exists(galleryFolder() / photoName(4, true)));
+  EXPECT_EQ(dump()["state"]["photoCount"], 4);
+  EXPECT_EQ(textureOf("fullView"), broken);  // photo 3, in its place
+  tapNode("nextButton");                     // photo 2: its thumbnail is sound, the photo is not
+  EXPECT_EQ(dump()["state"]["shownPhoto"], 2);
+  EXPECT_EQ(textureOf("fullView"), broken);
+  run("back");
+  EXPECT_EQ(thumbnailOf(2), photoName(2, true));
 }
 
 // After Done, "again" is a new pick of the same design, with the book's interstitial.
