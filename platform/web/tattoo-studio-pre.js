@@ -948,10 +948,14 @@ Module.tsPackages = (function () {
   var kLookahead = 32768;  // bytes still to come when the next download is asked for: its round
                            // trip overlaps the end of the one before
   var kRetryMs = [500, 1000, 2000, 5000, 10000, 30000];
+  var kStallMs = 8000;       // a download with no byte for this long is stopped and tried again
+  var kOfflineFailures = 3;  // failures in a row before the loading bar shows "no connection"
   var packages = tsBuild.packages.map(function (p, i) {
-    return { name: p.name, url: p.url, bytes: p.bytes, order: i, state: "queued", received: 0,
-             data: null, stop: null, failures: 0, retryAt: 0, startedMs: null, mountedMs: null };
+    return { name: p.name, url: p.url, bytes: p.bytes, sha256: p.sha256, order: i,
+             state: "queued", received: 0, data: null, index: null, stop: null, failures: 0,
+             retryAt: 0, startedMs: null, mountedMs: null, said: false };
   });
+  var failuresInARow = 0;
   var byName = new Map(packages.map(function (p) { return [p.name, p]; }));
   var program = { bytes: tsBuild.program.bytes, received: 0, done: false };
   var folder = null;      // the asset folder, once the runtime is up (start)
@@ -980,20 +984,41 @@ Module.tsPackages = (function () {
     }
   }
 
+  // The package's index ({ files: [[name, bytes], ...] }) and where its files start, or null
+  // when it is not a whole package: its files must fill it exactly.
+  function indexOf(bytes) {
+    try {
+      var view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+      if (bytes.byteLength < 8 || view.getUint32(0, false) !== 0x5453504b /* "TSPK" */) return null;
+      var indexBytes = view.getUint32(4, true);
+      if (8 + indexBytes > bytes.byteLength) return null;
+      var index = JSON.parse(new TextDecoder().decode(bytes.subarray(8, 8 + indexBytes)));
+      var at = 8 + indexBytes;
+      if (!index || !Array.isArray(index.files)) return null;
+      for (var i = 0; i < index.files.length; ++i) {
+        var f = index.files[i];
+        if (!Array.isArray(f) || typeof f[0] !== "string" || !(f[1] >= 0)) return null;
+        at += f[1];
+      }
+      return at === bytes.byteLength ? { files: index.files, start: 8 + indexBytes } : null;
+    } catch (err) {
+      return null;
+    }
+  }
+
   function tsMount(p) {
     var bytes = p.data;
-    var view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-    var indexBytes = view.getUint32(4, true);
-    var index = JSON.parse(new TextDecoder().decode(bytes.subarray(8, 8 + indexBytes)));
+    var index = p.index;
     // The host learns first which waiting screen was made without these pictures.
     Module._ts_web_package_landing();
-    var at = 8 + indexBytes;
+    var at = index.start;
     index.files.forEach(function (f) {
       FS.writeFile(folder + "/" + f[0], bytes.subarray(at, at + f[1]), { canOwn: true });
       at += f[1];
     });
     p.state = "mounted";
     p.data = null;
+    p.index = null;
     p.mountedMs = now();
     if (++mountedCount === packages.length) {
       allResolve();
@@ -1006,31 +1031,69 @@ Module.tsPackages = (function () {
     }
   }
 
-  // A package whose bytes are all here: its index must be whole, else the download failed.
-  function landed(p, bytes) {
-    var view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-    var whole = bytes.byteLength >= 8 && view.getUint32(0, false) === 0x5453504b /* "TSPK" */ &&
-                8 + view.getUint32(4, true) <= bytes.byteLength;
-    if (!whole) return failed(p, "not a package");
-    p.state = "landed";
-    p.data = bytes;
-    p.stop = null;
-    if (folder) tsMount(p);
-    bar();
-    next();
+  function hex(buffer) {
+    return Array.from(new Uint8Array(buffer), function (b) {
+      return b.toString(16).padStart(2, "0");
+    }).join("");
   }
 
+  // A package whose bytes are all here is mounted only when they are the build's: its SHA-256
+  // (where the browser can hash: a secure context) and a whole index. Anything else (a captive
+  // portal's page, a download cut short, a damaged file) is a failed download.
+  function landed(p, bytes) {
+    var index = indexOf(bytes);
+    if (!index) return failed(p, "not a whole package");
+    var subtle = window.crypto && window.crypto.subtle;
+    var checked = subtle && p.sha256 ? subtle.digest("SHA-256", bytes).then(hex)
+                                     : Promise.resolve(p.sha256);
+    checked.then(function (sha) {
+      if (p.state !== "fetching" || p.data) return;
+      if (sha !== p.sha256) return failed(p, "not this build's package (its SHA-256 differs)");
+      p.state = "landed";
+      p.data = bytes;
+      p.index = index;
+      p.stop = null;
+      p.failures = 0;
+      failuresInARow = 0;
+      offline(false);
+      if (folder) tsMount(p);
+      bar();
+      next();
+    }, function (err) { failed(p, String(err)); });
+  }
+
+  // The loading bar's "no connection" pictogram, after a few failures in a row.
+  function offline(shown) {
+    if (Module.tsNoConnection) Module.tsNoConnection(shown);
+  }
+
+  // A download that failed is tried again, later and later (with jitter, so that pages and
+  // packages do not all ask at once), and at once when the browser says it is online again.
+  // Said once a package in the page's log.
   function failed(p, why) {
     if (p.state !== "fetching") return;  // put off on purpose (hurry): queued already
+    var stop = p.stop;
     p.state = "queued";
     p.received = 0;
     p.stop = null;
-    var wait = kRetryMs[Math.min(p.failures, kRetryMs.length - 1)];
+    if (stop) stop.abort();
+    var wait = Math.round(kRetryMs[Math.min(p.failures, kRetryMs.length - 1)] *
+                          (0.75 + 0.5 * Math.random()));
     p.failures += 1;
     p.retryAt = now() + wait;
-    setTimeout(next, wait);
+    if (!p.said) {
+      p.said = true;
+      Module.tsSay("loading: the package " + p.name + " did not arrive (" + why +
+                   "); it is asked for again");
+    }
+    if (++failuresInARow >= kOfflineFailures) offline(true);
+    setTimeout(next, wait + 2);  // timers may fire a fraction of a millisecond early
     bar();
   }
+  window.addEventListener("online", function () {
+    packages.forEach(function (p) { p.retryAt = 0; });
+    next();
+  });
 
   // Reads a response to its end, counting what arrives.
   function readAll(response, p) {
@@ -1044,6 +1107,7 @@ Module.tsPackages = (function () {
       return reader.read().then(function (r) {
         if (r.done) return;
         chunks.push(r.value);
+        p.lastByteMs = now();
         p.received += r.value.byteLength;
         bar();
         next();
@@ -1064,6 +1128,15 @@ Module.tsPackages = (function () {
     p.startedMs = now();
     var stop = window.AbortController ? new AbortController() : null;
     p.stop = stop;
+    p.lastByteMs = now();
+    // The watchdog: a download that stalls (a phone's network, a server that stops answering) is
+    // stopped and tried again, and the packages behind it go on.
+    var watchdog = setInterval(function () {
+      if (p.stop !== stop) return clearInterval(watchdog);
+      if (now() - p.lastByteMs < kStallMs) return;
+      clearInterval(watchdog);
+      failed(p, "no byte for " + kStallMs / 1000 + " s");
+    }, 1000);
     var response = started || fetch(p.url, stop ? { signal: stop.signal } : {});
     response.then(function (r) { return readAll(r, p); })
             .then(function (bytes) { if (p.stop === stop) landed(p, bytes); },

@@ -405,6 +405,51 @@ const cases = {
     await context.close();
   },
 
+  // The title's package arriving wrong, a few times over, before it arrives right: each fault
+  // must end in a working game (a real tap lands), said once in the page's log. The stall
+  // answers nothing at all (the watchdog's case); "offline" refuses three times, shows the
+  // "no connection" pictogram, and the browser's online event asks again at once.
+  async "packages that do not arrive"() {
+    const { readFileSync } = await import("node:fs");
+    const good = readFileSync(path.join(buildDir, "packs/title.pack"));
+    const damaged = Buffer.from(good);
+    damaged[damaged.length - 1000] ^= 0x55;
+    const brokenIndex = Buffer.from(good);
+    brokenIndex.write("}{", 9, "latin1");
+    const faults = {
+      "404": (route) => route.fulfill({ status: 404, body: "" }),
+      "a captive portal's page": (route) =>
+        route.fulfill({ status: 200, contentType: "text/html", body: "<html><body>Log in to the Wi-Fi</body></html>" }),
+      "a broken index": (route) => route.fulfill({ status: 200, body: brokenIndex }),
+      "cut short": (route) => route.fulfill({ status: 200, body: good.subarray(0, good.length - 5000) }),
+      "a damaged file": (route) => route.fulfill({ status: 200, body: damaged }),
+      "a stall": () => {},  // never answered
+      offline: (route) => route.abort("internetdisconnected"),
+    };
+    for (const [name, fault] of Object.entries(faults)) {
+      const { context, page, errors } = await newGame();
+      const times = name === "a stall" ? 1 : name === "offline" ? 3 : 2;
+      let served = 0;
+      await page.route("**/packs/title.pack", (route) => (++served <= times ? fault(route) : route.continue()));
+      await page.goto(address);
+      if (name === "offline") {
+        const shown = await page
+          .waitForFunction(() => !document.getElementById("offline").hidden, null, { timeout: 10000 })
+          .then(() => true, () => false);
+        check(shown, `${name}: the loading bar shows "no connection"`);
+        await page.evaluate(() => window.dispatchEvent(new Event("online")));
+      }
+      if (!check(await started(page), `${name}: the game starts`)) continue;
+      check(await page.evaluate(() => document.getElementById("offline").hidden), `${name}: no "no connection" once in`);
+      check((await clickNode(page, "playButton")) === "Level_Screen", `${name}: a real tap lands`);
+      const lines = await said(page, "loading");
+      check(lines.length === 1, `${name}: said once (${lines.join(" | ")})`);
+      // The browser's own line for a failed request is the network's, not the page's.
+      noErrors(errors.filter((e) => !e.startsWith("Failed to load resource")));
+      await context.close();
+    }
+  },
+
   // A reload right at the save: in the Done's own frame (the picture written, the gallery's
   // photo still to be taken in the save's completion), a few frames on (both written, on their
   // way to IndexedDB) and a second on. After the reload both are there, every time.

@@ -83,7 +83,10 @@ def main():
         "id": build_id,
         "program": {"url": "tattoo-studio.wasm",
                     "bytes": os.path.getsize(os.path.join(build, "tattoo-studio.wasm"))},
-        "packages": [{k: p[k] for k in ("name", "url", "bytes")} for p in table["packages"]],
+        # The page checks each package against its SHA-256 before it mounts it.
+        "packages": [dict({k: p[k] for k in ("name", "url", "bytes")},
+                          sha256=sha256(os.path.join(build, p["url"])))
+                     for p in table["packages"]],
         "screens": table["screens"],
     }
     write(os.path.join(build, "index.html"), fill(os.path.join(args.web, "index.html"), page))
