@@ -201,6 +201,17 @@ Module.tsStorage = (function () {
     return taken.size > 0;
   }
 
+  // Runs change(), which brings in or takes out `p`, leaving the time of the folder that holds
+  // it as it was: what came from IndexedDB is no change of this page's to write back (the
+  // folder's own entry comes in from the other page too, where it changed).
+  function keepingFolderTime(p, change) {
+    var parent = p.slice(0, p.lastIndexOf("/"));
+    var time = null;
+    try { if (parent !== folder) time = FS.stat(parent).mtime; } catch (err) { /* not there yet */ }
+    change();
+    try { if (time) FS.utime(parent, time, time); } catch (err) { /* gone */ }
+  }
+
   // Brings the folder and IndexedDB together inside a readwrite transaction on `files`, once
   // its listing `stored` (path -> ms) is read; `write` collects what it did, for settle.
   function reconcile(files, stored, write) {
@@ -235,17 +246,21 @@ Module.tsStorage = (function () {
         var entry = e.target.result;
         if (!entry || !(entry.timestamp instanceof Date)) return;
         if (localEntries().get(p) !== before) return;
-        IDBFS.storeLocalEntry(p, entry, function (err) {
-          if (err) return;
-          held.set(p, entry.timestamp.getTime());
-          if (FS.isFile(entry.mode)) write.filesChanged = true;
+        keepingFolderTime(p, function () {
+          IDBFS.storeLocalEntry(p, entry, function (err) {
+            if (err) return;
+            held.set(p, entry.timestamp.getTime());
+            if (FS.isFile(entry.mode)) write.filesChanged = true;
+          });
         });
       };
     });
     write.gone.sort().reverse().forEach(function (p) {
       var file = false;
       try { file = FS.isFile(FS.stat(p).mode); } catch (err) { /* gone already */ }
-      IDBFS.removeLocalEntry(p, function (err) { if (!err && file) write.filesChanged = true; });
+      keepingFolderTime(p, function () {
+        IDBFS.removeLocalEntry(p, function (err) { if (!err && file) write.filesChanged = true; });
+      });
     });
     Array.from(write.puts.keys()).sort().forEach(function (p) {
       IDBFS.loadLocalEntry(p, function (err, entry) {
