@@ -3,7 +3,8 @@
 # for the test), builds the page into build/web, then:
 #   bash tools/web.sh [serve] [PORT]  serves it on http://127.0.0.1:PORT/ (default 8080)
 #   bash tools/web.sh build           only builds it
-#   bash tools/web.sh test            plays it in headless Chromium (tests/web/browser_test.mjs),
+#   bash tools/web.sh test            plays it in headless Chromium from dist/web, the site's
+#                                     files alone (tests/web/browser_test.mjs),
 #                                     attacks it with the browser's faults (faults_test.mjs), checks
 #                                     it as an app (app_test.mjs: installable, offline, a new build)
 #                                     and reports its first frame on a slow network
@@ -48,7 +49,10 @@ case "$what" in
   test)
     (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
     status=0
-    node tests/web/browser_test.mjs --build build/web || status=$?
+    # The game is played from the deployable folder, dist/web: the site's files and nothing else
+    # of the build must be enough.
+    cmake --build --preset web --target dist
+    node tests/web/browser_test.mjs --build dist/web --out build/web/browser-test || status=$?
     for t in faults_test app_test; do
       node "tests/web/$t.mjs" --build build/web || { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
     done

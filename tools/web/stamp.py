@@ -9,7 +9,8 @@ The id is a hash of everything the site serves, so a new build of any file is a 
 same files give the same id. --salt makes another id from the same files (the browser test's
 second build). The page gets the packages to stream and what each screen needs (BUILD/gen/
 packages.json, from packages.py); the service worker gets every file with its SHA-256, so it
-keeps only files of its own build.
+keeps only files of its own build. BUILD/gen/site-files.txt lists the site's files, those a
+static host serves.
 """
 
 import argparse
@@ -96,6 +97,8 @@ def main():
               "files": [{"url": n, "sha256": sha256(os.path.join(build, n)),
                          "bytes": os.path.getsize(os.path.join(build, n))} for n in served]}
     write(os.path.join(build, "sw.js"), fill(os.path.join(args.web, "sw.js"), worker))
+    # The site's files, one a line: what a static host gets (the web build's dist target).
+    write(os.path.join(build, "gen", "site-files.txt"), "\n".join(served + ["sw.js"]) + "\n")
     print(f"web build {build_id}: {len(served)} files, "
           f"{sum(f['bytes'] for f in worker['files'])} bytes")
     return 0
