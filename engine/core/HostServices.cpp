@@ -1,5 +1,7 @@
 #include "engine/core/HostServices.h"
 
+#include <chrono>
+
 namespace eng {
 namespace {
 
@@ -11,6 +13,11 @@ HostServices& defaults() {
 HostServices* installed = nullptr;
 
 }  // namespace
+
+double HostServices::wallClockSeconds() const {
+  using namespace std::chrono;
+  return duration<double>(system_clock::now().time_since_epoch()).count();
+}
 
 HostServices& HostServices::current() {
   return installed ? *installed : defaults();

@@ -1,9 +1,10 @@
 // What a host offers the game beyond the engine's own services: whether its ad facade has a
 // more-apps page, whether an asset has arrived yet, and how a picture leaves the app for the
 // user (a copy into the desktop's pictures folder, a download in the browser, the system's photo
-// collection on a phone). The host installs its implementation before launch; until then (and
-// for tests that install none) the defaults answer: no more-apps page, every asset there,
-// nothing can leave. Game thread only.
+// collection on a phone), where the user's trash is, how a document is shown to a grown-up, and
+// the time of day. The host installs its implementation before launch; until then (and for tests
+// that install none) the defaults answer: no more-apps page, every asset there, nothing can
+// leave, no trash of the user's, no document shown, the system's clock. Game thread only.
 #pragma once
 
 #include <string>
@@ -32,12 +33,34 @@ class HostServices {
   }
 
   // Hands the picture file (a full path in the writable folder) to the user outside the app.
-  // True when it went; `where` then says where (a path, "a download"), for the log.
+  // True when it went; `where` then says where (a path, "a download"), for the log; false when
+  // it did not, and `where` then says why ("no pictures folder", the system's reason).
   virtual bool exportPicture(const std::string& fullPath, std::string& where) {
     (void)fullPath;
-    (void)where;
+    where = "this device has no place to put pictures";
     return false;
   }
+
+  // The user's own trash, a folder in the freedesktop.org trash layout (files/ and info/; see
+  // TrashFolder), where a removed photo goes so that the user can still find it; empty when the
+  // host has none (the game then keeps a bin of its own in the writable folder).
+  virtual std::string userTrashFolder() const { return {}; }
+
+  // Shows a grown-up a document of the game's (the privacy statement): `page` is its name on the
+  // game's web site ("privacy.html"), `file` its name among the installed documents
+  // ("PRIVACY.md"). A page opens it in a new tab, the desktop with its handler for the file.
+  // True when it was shown; `said` then tells how, or else why not (for the log, which names
+  // the file where nothing could show it).
+  virtual bool showDocument(const std::string& page, const std::string& file, std::string& said) {
+    (void)page;
+    said = "nothing can show " + file + " here";
+    return false;
+  }
+
+  // The time of day: seconds since 1970-01-01 UTC. A host with a virtual clock (the headless
+  // driver) runs it on from the real time of its start with its own frames, so that waits in
+  // tests count as they would on a device.
+  virtual double wallClockSeconds() const;
 
   // The host's services; never null (the defaults when no host installed any).
   static HostServices& current();

@@ -1,6 +1,7 @@
 #include "game/grownups/Parental_Gate.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
@@ -31,8 +32,8 @@ constexpr const char* kWrongSound = "change2_2.mp3";
 constexpr const char* kRightSound = "selected.mp3";
 
 // Keys resting after three wrong answers: half a minute, four times as long after each further
-// three, at most half an hour; a right answer or a new launch forgets them. A grown-up rarely
-// rests at all; a child tapping at random gets a handful of tries an hour.
+// three, at most half an hour; a right answer forgets them, a new launch does not. A grown-up
+// rarely rests at all; a child tapping at random gets a handful of tries an hour.
 constexpr double kFirstRestSeconds = 30;
 constexpr double kRestGrowth = 4;
 constexpr double kLongestRestSeconds = 1800;
@@ -41,7 +42,7 @@ constexpr uint8_t kRestingOpacity = 110;
 struct GateMemory {
   int wrongAnswers = 0;  // since the last right answer or rest
   int rests = 0;
-  double restingUntil = -1;  // on the director's frame clock
+  double restingUntil = 0;  // the host's time of day, seconds since 1970
 };
 GateMemory& memory() {
   static GateMemory m;
@@ -71,6 +72,23 @@ void Parental_Gate::openOver(Layer* screen, std::function<void()> onPassed) {
 
 void Parental_Gate::reset() {
   memory() = GateMemory{};
+}
+
+GateRest Parental_Gate::keptRest() {
+  const GateMemory& m = memory();
+  if (m.rests == 0) return {};
+  return {static_cast<int64_t>(std::ceil(m.restingUntil)), m.rests};
+}
+
+void Parental_Gate::keepRest(GateRest rest) {
+  GateMemory& m = memory();
+  m.rests = rest.rests;
+  const double latest = HostServices::current().wallClockSeconds() + kLongestRestSeconds;
+  m.restingUntil = std::min(static_cast<double>(rest.endsAt), latest);
+}
+
+void Parental_Gate::saveRest() {
+  SoundSettings::current().save();
 }
 
 bool Parental_Gate::init() {
@@ -109,8 +127,10 @@ std::vector<std::pair<std::string, int>> Parental_Gate::debugState() const {
 
 void Parental_Gate::newQuestion() {
   Random& random = Random::shared();
-  a = 2 + static_cast<int>(random.next() % 8);
-  b = 2 + static_cast<int>(random.next() % 8);
+  do {
+    a = 2 + static_cast<int>(random.next() % 8);
+    b = 2 + static_cast<int>(random.next() % 8);
+  } while (a * b < 10);
   questionA->setTexture(digitPicture(a));
   questionB->setTexture(digitPicture(b));
   typed = 0;
@@ -124,7 +144,7 @@ void Parental_Gate::newQuestion() {
 }
 
 bool Parental_Gate::resting() const {
-  return Director::shared().getFrameClock() < memory().restingUntil;
+  return HostServices::current().wallClockSeconds() < memory().restingUntil;
 }
 
 void Parental_Gate::showResting() {
@@ -175,7 +195,8 @@ void Parental_Gate::wrongAnswer() {
   for (int i = 0; i < m.rests && rest < kLongestRestSeconds; ++i) rest *= kRestGrowth;
   rest = std::min(rest, kLongestRestSeconds);
   ++m.rests;
-  m.restingUntil = Director::shared().getFrameClock() + rest;
+  m.restingUntil = HostServices::current().wallClockSeconds() + rest;
+  saveRest();
   close(false);
 }
 
@@ -184,6 +205,8 @@ void Parental_Gate::close(bool rightAnswer) {
   passed = nullptr;
   closeOverlay();
   if (!rightAnswer) return;
+  const bool restWasKept = keptRest() != GateRest{};
   memory() = GateMemory{};
+  if (restWasKept) saveRest();
   if (then) then();
 }

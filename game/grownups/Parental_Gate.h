@@ -1,12 +1,14 @@
 // The parental gate: a question a pre-reader cannot answer by chance and a grown-up can without
 // reading, before anything that leaves the app, spends or changes the settings. Two numbers from
-// 2 to 9, shown as digit pictures, to be multiplied; the answer is typed on a pad of ten digit
+// 2 to 9 whose product has two digits (a one-digit answer is one tap in ten), shown as digit
+// pictures, to be multiplied; the answer is typed on a pad of ten digit
 // keys and judged as soon as it has as many digits as the right one. A right answer lets the
 // grown-up through; a wrong one (a tap beside the keys counts as one) brings a new question;
 // three wrong answers close the gate and keep its keys resting for a while (half a minute, four
 // times as long after every further three), so that a child tapping at random never gets
-// through. The close button and the back key close it. It lies over the screen like the leave
-// popup, with the engine paused below it, and ignores touches in its first half second and in
+// through; the rest is kept in the settings file with the time it ends, so restarting the game
+// does not end it. The close button and the back key close it. It lies over the screen like the
+// leave popup, with the engine paused below it, and ignores touches in its first half second and in
 // the first half second of every new question.
 #pragma once
 
@@ -14,6 +16,7 @@
 #include <functional>
 
 #include "game/app/ScreenOverlay.h"
+#include "game/grownups/SoundSettings.h"
 
 namespace eng {
 class Sprite;
@@ -31,8 +34,14 @@ class Parental_Gate : public ScreenOverlay {
   // the gate has gone, when a right answer was given; nothing runs when it is closed. The
   // engine's pause is as it was before the gate when onPassed runs.
   static void openOver(eng::Layer* screen, std::function<void()> onPassed);
-  // Forgets the wrong answers and the resting keys (a new launch of the game).
+  // Forgets the wrong answers and the resting keys, in this process only (the kept rest, if
+  // any, comes back with keepRest).
   static void reset();
+  // The rest to keep across launches (none after a right answer).
+  static GateRest keptRest();
+  // Takes up a kept rest (the launch, from the settings file). A rest ending further ahead than
+  // the longest one can (the clock was put back) ends after the longest one from now.
+  static void keepRest(GateRest rest);
 
   static constexpr int kWrongAnswersToClose = 3;
 
@@ -46,6 +55,7 @@ class Parental_Gate : public ScreenOverlay {
   void showResting();
   bool resting() const;
   int answerLength() const { return a * b >= 10 ? 2 : 1; }
+  static void saveRest();
 
   int a = 0, b = 0;  // the question
   int typed = 0;     // the answer typed so far

@@ -1,5 +1,6 @@
 #include "game/grownups/SoundSettings.h"
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -8,6 +9,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/core/FileUtils.h"
+#include "game/grownups/Parental_Gate.h"
 
 using namespace eng;
 
@@ -32,6 +34,15 @@ std::optional<bool> onOff(std::string_view value) {
   return std::nullopt;
 }
 
+// A plain decimal count or time (digits only, at most 18 of them, so it fits), or nothing.
+std::optional<int64_t> decimal(std::string_view value) {
+  if (value.empty() || value.size() > 18) return std::nullopt;
+  int64_t n = 0;
+  auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+  if (ec != std::errc() || end != value.data() + value.size() || n < 0) return std::nullopt;
+  return n;
+}
+
 }  // namespace
 
 SoundSettings SoundSettings::parse(std::string_view text, bool* damaged) {
@@ -42,7 +53,7 @@ SoundSettings SoundSettings::parse(std::string_view text, bool* damaged) {
   if (damaged) *damaged = false;
   if (text.size() > kMaxBytes) return fail();
   SoundSettings s;
-  bool seenMusic = false, seenEffects = false;
+  bool seenMusic = false, seenEffects = false, seenRestEnd = false, seenRests = false;
   while (!text.empty()) {
     const size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -52,6 +63,17 @@ SoundSettings SoundSettings::parse(std::string_view text, bool* damaged) {
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos) return fail();
     const std::string_view key = line.substr(0, eq);
+    if (key == "gateRestEnds" || key == "gateRests") {
+      const std::optional<int64_t> n = decimal(line.substr(eq + 1));
+      bool& seen = key == "gateRests" ? seenRests : seenRestEnd;
+      if (!n || seen || (key == "gateRests" && *n > 1000)) return fail();
+      seen = true;
+      if (key == "gateRests")
+        s.gateRest.rests = static_cast<int>(*n);
+      else
+        s.gateRest.endsAt = *n;
+      continue;
+    }
     const std::optional<bool> value = onOff(line.substr(eq + 1));
     if (!value) return fail();
     if (key == "music" && !seenMusic) {
@@ -68,8 +90,12 @@ SoundSettings SoundSettings::parse(std::string_view text, bool* damaged) {
 }
 
 std::string SoundSettings::text() const {
-  return std::string("music=") + (music ? "on" : "off") + "\neffects=" + (effects ? "on" : "off") +
-         "\n";
+  std::string t = std::string("music=") + (music ? "on" : "off") +
+                  "\neffects=" + (effects ? "on" : "off") + "\n";
+  if (gateRest != GateRest{})
+    t += "gateRestEnds=" + std::to_string(gateRest.endsAt) +
+         "\ngateRests=" + std::to_string(gateRest.rests) + "\n";
+  return t;
 }
 
 SoundSettings SoundSettings::load() {
@@ -82,7 +108,8 @@ SoundSettings SoundSettings::load() {
   SoundSettings s;
   if (bytes) s = parse({reinterpret_cast<const char*>(bytes->data()), bytes->size()}, &damaged);
   if (damaged)
-    log(LogPriority::Warn, kLogTag, "sound settings unreadable, music and effects on: " + path);
+    log(LogPriority::Warn, kLogTag,
+        "sound settings unreadable, music and effects on, no gate rest: " + path);
   return s;
 }
 
@@ -100,13 +127,14 @@ bool SoundSettings::save() const {
 
 SoundSettings SoundSettings::current() {
   const AudioEngine& audio = AudioEngine::shared();
-  return {!audio.musicMuted(), !audio.effectsMuted()};
+  return {!audio.musicMuted(), !audio.effectsMuted(), Parental_Gate::keptRest()};
 }
 
 void SoundSettings::apply() const {
   AudioEngine& audio = AudioEngine::shared();
   audio.setMusicMuted(!music);
   audio.setEffectsMuted(!effects);
+  Parental_Gate::keepRest(gateRest);
 }
 
 void SoundSettings::forgetWriteFailure() {

@@ -1,22 +1,38 @@
 // The grown-ups' sound settings (music on or off, sound effects on or off), kept in the writable
 // folder across launches and honoured by the audio engine, which holds the settings in force.
+// The same file keeps the parental gate's rest (GateRest), so that a child who restarts the game
+// finds the gate still resting.
 //
 // The file is a few lines of text, one setting a line, in any order:
 //     music=on
 //     effects=off
-// Blank lines and line ends of "\r\n" are let through; a setting the file leaves out is on. A
-// missing file gives both on; so does a damaged one: larger than kMaxBytes, or holding anything
-// else (another key or value, a key twice, spaces, stray bytes). Sound on is the safe guess: a
-// half-read file must not leave a child with a silent game and nobody knowing why.
+//     gateRestEnds=1798761600
+//     gateRests=2
+// Blank lines and line ends of "\r\n" are let through; a setting the file leaves out is on, a
+// rest it leaves out is none. A missing file gives both on and no rest; so does a damaged one:
+// larger than kMaxBytes, or holding anything else (another key or value, a key twice, spaces,
+// stray bytes, a rest's number that is not a plain decimal). Sound on is the safe guess: a
+// half-read file must not leave a child with a silent game and nobody knowing why; no rest is
+// the only one a damaged number allows.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+// The parental gate's keys resting after wrong answers: until when, and how many rests in a row
+// (each four times as long as the one before) since the last right answer.
+struct GateRest {
+  int64_t endsAt = 0;  // seconds since 1970 UTC, rounded up; 0: none kept
+  int rests = 0;
+  bool operator==(const GateRest&) const = default;
+};
 
 struct SoundSettings {
   bool music = true;
   bool effects = true;
+  GateRest gateRest;
 
   bool operator==(const SoundSettings&) const = default;
 
@@ -40,9 +56,10 @@ struct SoundSettings {
   // since the launch) is said in the log, a run of failures only once. Whether it was kept.
   bool save() const;
 
-  // The settings in force: the audio engine's.
+  // The settings in force: the audio engine's, and the parental gate's rest.
   static SoundSettings current();
-  // Hands the settings to the audio engine, which honours them for every sound from now on.
+  // Hands the settings to the audio engine, which honours them for every sound from now on, and
+  // the rest to the parental gate.
   void apply() const;
 
   // A launch forgets an earlier failure to write, so that its first one is said again.

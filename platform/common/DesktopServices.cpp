@@ -3,6 +3,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+
+#ifndef __EMSCRIPTEN__
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+extern char** environ;
+#endif
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -42,18 +50,95 @@ std::string userPicturesFolder() {
   return home.empty() ? "" : home + "/Pictures";
 }
 
-bool DesktopServices::exportPicture(const std::string& fullPath, std::string& where) {
-  const std::string folder = picturesFolder_.empty() ? userPicturesFolder() : picturesFolder_;
-  if (folder.empty()) return false;
+std::string userTrashFolder() {
+  const std::string home = environment("HOME");
+  std::string data = environment("XDG_DATA_HOME");
+  if (data.empty() || data.front() != '/') data = home.empty() ? "" : home + "/.local/share";
+  return data.empty() ? "" : data + "/Trash";
+}
+
+std::string findOnPath(const std::string& program) {
+  const std::string path = environment("PATH");
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t end = std::min(path.find(':', start), path.size());
+    const std::string dir = path.substr(start, end - start);
+    start = end + 1;
+    if (dir.empty()) continue;
+    const fs::path candidate = fs::path(dir) / program;
+#ifndef __EMSCRIPTEN__
+    if (::access(candidate.c_str(), X_OK) == 0 && !fs::is_directory(candidate))
+      return candidate.string();
+#endif
+  }
+  return {};
+}
+
+bool startProgram(const std::vector<std::string>& argv) {
+#ifdef __EMSCRIPTEN__
+  (void)argv;
+  return false;
+#else
+  if (argv.empty()) return false;
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawn(&child, argv.front().c_str(), nullptr, nullptr, args.data(), environ) != 0)
+    return false;
+  // xdg-open may stay until the viewer closes; the game goes on, and the child is reaped.
+  std::thread([child] { waitpid(child, nullptr, 0); }).detach();
+  return true;
+#endif
+}
+
+std::string DesktopServices::userTrashFolder() const {
+  return platform::userTrashFolder();
+}
+
+double DesktopServices::wallClockSeconds() const {
+  return setup_.clock ? setup_.clock() : HostServices::wallClockSeconds();
+}
+
+bool DesktopServices::showDocument(const std::string& page, const std::string& file,
+                                   std::string& said) {
+  (void)page;
   std::error_code ec;
-  fs::create_directories(folder, ec);
+  const fs::path document = fs::path(setup_.documentsFolder) / file;
+  if (setup_.documentsFolder.empty() || !fs::is_regular_file(document, ec)) {
+    said = "the document " + file + " is not installed";
+    return false;
+  }
+  said = document.string();
+  if (!setup_.openDocuments) return false;
+  const std::string opener = findOnPath("xdg-open");
+  if (opener.empty() || !startProgram({opener, document.string()})) return false;
+  said = "opened " + document.string();
+  return true;
+}
+
+bool DesktopServices::exportPicture(const std::string& fullPath, std::string& where) {
+  const std::string folder =
+      setup_.picturesFolder.empty() ? userPicturesFolder() : setup_.picturesFolder;
+  if (folder.empty()) {
+    where = "there is no home folder to find the pictures folder in";
+    return false;
+  }
+  std::error_code ec;
+  if (!fs::create_directories(folder, ec) && ec) {
+    where = "cannot make the folder " + folder + ": " + ec.message();
+    return false;
+  }
   const fs::path source(fullPath);
   const std::string stem = "Tattoo Studio " + source.stem().string();
   fs::path target = fs::path(folder) / (stem + source.extension().string());
   for (int n = 2; fs::exists(target, ec) && n < 10000; ++n)
     target =
         fs::path(folder) / (stem + " (" + std::to_string(n) + ")" + source.extension().string());
-  if (!fs::copy_file(source, target, fs::copy_options::none, ec) || ec) return false;
+  if (!fs::copy_file(source, target, fs::copy_options::none, ec) || ec) {
+    where = "cannot copy it to " + target.string() + ": " + ec.message();
+    return false;
+  }
   where = target.string();
   return true;
 }

@@ -40,7 +40,26 @@ namespace headless {
 namespace fs = std::filesystem;
 
 struct Driver::Impl {
-  explicit Impl(const Options& o) : services(o.demoAds, o.pictures) {}
+  Impl(const Options& o, const double* virtualTime) : services(servicesSetup(o, virtualTime)) {}
+  static platform::DesktopServices::Setup servicesSetup(const Options& o,
+                                                        const double* virtualTime) {
+    platform::DesktopServices::Setup s;
+    s.moreAppsPage = o.demoAds;
+    s.picturesFolder = o.pictures;
+    // The documents lie beside the asset folder, in the source tree as where it is installed.
+    const fs::path assets =
+        fs::absolute(o.assets.empty() ? TS_DEFAULT_ASSET_DIR : o.assets).lexically_normal();
+    s.documentsFolder =
+        ((assets.has_filename() ? assets : assets.parent_path()).parent_path() / "docs").string();
+    // A window shows the grown-up the document; a headless run only names it in the log.
+    s.openDocuments = !o.headless;
+    if (o.headless) {
+      // The virtual clock's time of day: waits in a script count as they would on a device.
+      const double startedAt = eng::HostServices().wallClockSeconds();
+      s.clock = [startedAt, virtualTime] { return startedAt + *virtualTime; };
+    }
+    return s;
+  }
   Trace trace;
   // What the window and its stand-in offer the game; a host with other services (the browser)
   // installs its own after start.
@@ -288,7 +307,7 @@ std::string errorAnswer(int lineNumber, const std::string& message) {
 }  // namespace
 
 Driver::Driver(Options options, DriverHost* host)
-    : impl_(std::make_unique<Impl>(options)), options_(std::move(options)), host_(host) {
+    : impl_(std::make_unique<Impl>(options, &time_)), options_(std::move(options)), host_(host) {
   if (!host_) {
     ownHost_ =
         std::make_unique<HeadlessHost>(options_.width, options_.height, options_.drawEveryFrame,
