@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/core/HostServices.h"
@@ -205,6 +206,8 @@ void Parental_Gate::close(bool rightAnswer) {
   passed = nullptr;
   closeOverlay();
   if (!rightAnswer) return;
+  // For the trace: a grown-up's step follows (a test's monkey must never see it).
+  log(LogPriority::Info, "gate", "passed");
   const bool restWasKept = keptRest() != GateRest{};
   memory() = GateMemory{};
   if (restWasKept) saveRest();

@@ -12,12 +12,14 @@
 
 #include <cinttypes>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <set>
 #include <tuple>
 
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
+#include "game/grownups/SoundSettings.h"
 #include "tests/robustness/Robustness.h"
 
 #ifdef TS_ROBUSTNESS_SANITIZED
@@ -211,16 +213,25 @@ class Monkey : public RobustPlayer {
     return std::string(scene->className());
   }
 
-  // What only a grown-up may do never happened in the trace so far: no more-apps page, no photo
-  // taken out or removed, the settings never written. (The trace starts again when the game does:
-  // call it before a restart.)
+  // What only a grown-up may do never happened in the trace so far: the gate never passed, no
+  // more-apps page, no photo taken out or removed, the sound never switched off (the settings
+  // file is written when the gate rests too). (The trace starts again when the game does: call
+  // it before a restart.)
   void expectNoGrownUpsStep() {
+    std::ifstream kept(folder / SoundSettings::kFileName);
+    const std::string settings{std::istreambuf_iterator<char>(kept),
+                               std::istreambuf_iterator<char>()};
+    if (settings.find("=off") != std::string::npos) {
+      ADD_FAILURE() << where() << ": the sound settings were changed: " << settings;
+      failed_ = true;
+      return;
+    }
     for (const json& e : trace()) {
       const bool step =
           (e["ev"] == "java" && e["method"] == "moreApps") ||
-          (e["ev"] == "log" && (e["text"].get<std::string>().rfind("photo removed", 0) == 0 ||
-                                e["text"].get<std::string>().rfind("photo taken out", 0) == 0)) ||
-          (e["ev"] == "file" && e["path"].get<std::string>().find("settings") != std::string::npos);
+          (e["ev"] == "log" && ((e["tag"] == "gate" && e["text"] == "passed") ||
+                                e["text"].get<std::string>().rfind("photo removed", 0) == 0 ||
+                                e["text"].get<std::string>().rfind("photo taken out", 0) == 0));
       if (step) {
         ADD_FAILURE() << where() << ": a grown-up's step passed the gate: " << e.dump();
         failed_ = true;
