@@ -103,10 +103,11 @@ Module.tsCannotDraw = function (why) {
 Module.tsStorage = (function () {
   var kAnswerMs = 10000;  // an open or a transaction that says nothing for this long has failed
   var kTurn = "tattoo-studio-files";  // the Web Lock and the BroadcastChannel of the site's pages
-  // A photo or thumbnail name as the game writes them: six digits at least, no leading zero
-  // beyond them. Other names (made by hand, by a sync tool) never take part in numbering.
-  var kPhotoName = /^(.*\/gallery\/photo-)(\d{6,10})(\.png|-thumb\.png)$/;
-  var kLastNumber = 2147483646;
+  // A photo or thumbnail name as the game writes them (game/gallery/PhotoAlbum): exactly six
+  // digits, 000001 to 999999. Other names (made by hand, by a sync tool) never take part in
+  // numbering, as in the game, which neither shows nor counts them.
+  var kPhotoName = /^(.*\/gallery\/photo-)(\d{6})(\.png|-thumb\.png)$/;
+  var kLastNumber = 999999;
   var folder = "";
   var persistent = false;  // false: the folder lasts for the visit
   var db = null;

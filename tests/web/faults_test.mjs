@@ -450,6 +450,67 @@ const cases = {
     }
   },
 
+  // Names the game did not write and a photo that cannot be read, put in the gallery's folder by
+  // hand: the odd names are neither shown nor numbered, the damaged photo shows as the broken
+  // picture and is opened and removed behind the gate with real touches, and the next photo
+  // takes a number of its own (not the removed one's, not one past a made-up name).
+  async "odd names in the gallery"() {
+    const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, hasTouch: true });
+    openContexts.add(context);
+    const page = await context.newPage();
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(`page error: ${e.message}`));
+    await page.goto(address);
+    if (!check(await started(page), "the game starts")) return;
+    await page.evaluate(() => window.tattooStudio.assetsLoaded);
+    const odd = ["photo-2147483647.png", "photo-0000001.png", "photo-99999999999.png", "photo-00003.png"];
+    await page.evaluate((names) => {
+      const png = Uint8Array.from(atob("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="), (c) => c.charCodeAt(0));
+      try { FS.mkdir("/save/gallery"); } catch (e) { /* there already */ }
+      for (const n of ["photo-000001.png", "photo-000001-thumb.png", ...names]) FS.writeFile(`/save/gallery/${n}`, png);
+      FS.writeFile("/save/gallery/photo-000002.png", "not a picture");
+    }, odd);
+    const cdp = await context.newCDPSession(page);
+    const box = await page.locator("#canvas").boundingBox();
+    const touch = async (node) => {
+      const at = centreOf(await dump(page), node);
+      if (!at) throw new Error(`no node ${node} on ${(await dump(page)).scene}`);
+      const point = { x: box.x + (at[0] * box.width) / 1024, y: box.y + ((768 - at[1]) * box.height) / 768 };
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [point] });
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+      await command(page, "wait 0.6");
+    };
+    const texture = (d, node) => ((d.nodes.find((n) => n.path === node) || {}).texture || "").split("/").pop();
+    await command(page, "wait 0.5");
+    await touch("galleryButton");
+    let d = await dump(page);
+    check(d.scene === "Gallery_Screen" && d.state.photoCount === 2, `the gallery shows the two photos the game named (${d.state.photoCount})`);
+    check(texture(d, "thumbnails[0]") === "Photo_Broken.png" && texture(d, "thumbnails[1]") === "photo-000001-thumb.png",
+          `the damaged photo is the broken picture (${texture(d, "thumbnails[0]")}, ${texture(d, "thumbnails[1]")})`);
+    await touch("thumbnails[0]");
+    check(texture(await dump(page), "fullView") === "Photo_Broken.png", "it opens large as the broken picture");
+    await touch("removeButton");
+    const q = (await dump(page)).state.gate;
+    for (const digit of String(q.a * q.b)) await touch(`Parental_Gate/digits[${digit}]`);
+    d = await dump(page);
+    let files = await savedFiles(page);
+    check(d.state.photoCount === 1 && !files.includes("gallery/photo-000002.png"), `removed behind the gate (${d.state.photoCount})`);
+    await command(page, "back");
+    await touch("homeButton");
+    await touch("playButton");
+    await touch("viewButtons[1]");
+    if (!check(await reach(page, "girl_DRessup"), "the dress-up")) return;
+    await touch("cameraButton");
+    check((await stored(page)) === true, "the writes settle");
+    files = await savedFiles(page);
+    const photos = files.filter((f) => f.startsWith("gallery/")).sort();
+    const want = ["photo-000001-thumb.png", "photo-000001.png", "photo-000003-thumb.png", "photo-000003.png", ...odd]
+      .map((n) => `gallery/${n}`).sort();
+    check(JSON.stringify(photos) === JSON.stringify(want), `the new photo has a number of its own (${photos.join(", ")})`);
+    noErrors(errors);
+    await context.close();
+  },
+
   // A reload right at the save: in the Done's own frame (the picture written, the gallery's
   // photo still to be taken in the save's completion), a few frames on (both written, on their
   // way to IndexedDB) and a second on. After the reload both are there, every time.
