@@ -1,8 +1,12 @@
 #include "engine/core/Director.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/core/GLView.h"
 #include "engine/core/HostServices.h"
 #include "engine/render/RenderContext.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
@@ -140,13 +144,52 @@ void Director::setRenderContext(RenderContext* ctx) {
   textureCache_->setRendererMaxTextureSize(ctx ? ctx->maxTextureSize() : 0);
 }
 
+namespace {
+
+// A walk of the scene that draws nothing and notes the pictures waiting for an atlas page that
+// the window's frame will draw: those whose quads show (quadShows, as the renderer leaves the
+// others out). Render targets draw nothing here.
+class PicturesDrawn final : public RenderContext {
+ public:
+  explicit PicturesDrawn(Size window) : window_(window) {}
+  std::vector<const Texture2D*> waiting;
+
+  void beginFrame(Size) override {}
+  void endFrame() override {}
+  void drawQuad(const TexturedQuad& q) override {
+    if (!q.texture || !q.texture->awaitsAtlas()) return;
+    Vec3 world[4];
+    if (quadShows(q, {0, 0, window_.width, window_.height}, world)) note(q.texture);
+  }
+  void drawTriangles(const Texture2D* texture, BlendFunc, const Vertex*, size_t, const uint16_t*,
+                     size_t) override {
+    if (texture && texture->awaitsAtlas()) note(texture);
+  }
+  size_t drawCallsLastFrame() const override { return 0; }
+
+ private:
+  void note(const Texture2D* t) {
+    if (std::find(waiting.begin(), waiting.end(), t) == waiting.end()) waiting.push_back(t);
+  }
+  Size window_;
+};
+
+}  // namespace
+
 void Director::drawScene() {
   if (!render_ || contextLost_) return;
   if (running_) {
+    TextureAtlas& atlas = textureCache_->atlas();
+    if (atlas.waiting() > 0) {
+      // The pictures waiting for a page that this frame shows share pages, the rest wait on
+      // the GPU's side as textures of their own (TextureAtlas).
+      PicturesDrawn drawn(getWinSize());
+      running_->visit(drawn, Mat4::identity(), false);
+      atlas.closeDrawn(drawn.waiting);
+    }
     render_->beginFrame(getWinSize());
     running_->visit(*render_, Mat4::identity(), false);
     render_->endFrame();
-    textureCache_->atlas().closeGroup();
     render_->uploadAhead(textureCache_->texturesWithoutGpuCopy());
   }
   // Ahead of a loss that may come without warning (RenderTexture).

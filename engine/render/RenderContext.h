@@ -6,6 +6,8 @@
 // consecutive draws that share a texture and blend state into one draw call.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -44,6 +46,29 @@ struct TexturedQuad {
   BlendFunc blend;
   bool flipX = false, flipY = false;
 };
+
+// The quad's corners in world space (its (0, 0), (w, 0), (w, h), (0, h)), and whether it shows
+// within `seen` (world space): false for a flat quad wholly outside it and for a quad of no area
+// (scale 0, the game's way of keeping a picture ready but unseen), which cover nothing from any
+// side. A quad turned in 3D counts as seen: the perspective shows it wider than its plane.
+inline bool quadShows(const TexturedQuad& q, const Rect& seen, Vec3 (&world)[4]) {
+  const float w = q.size.width, h = q.size.height;
+  const Vec3 corners[4] = {{0, 0, 0}, {w, 0, 0}, {w, h, 0}, {0, h, 0}};
+  bool flat = true;
+  float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+  for (int i = 0; i < 4; ++i) {
+    world[i] = q.transform.transformPoint(corners[i]);
+    flat = flat && world[i].z == 0;
+    minX = std::min(minX, world[i].x);
+    maxX = std::max(maxX, world[i].x);
+    minY = std::min(minY, world[i].y);
+    maxY = std::max(maxY, world[i].y);
+  }
+  if (flat &&
+      (maxX < seen.minX() || minX > seen.maxX() || maxY < seen.minY() || minY > seen.maxY()))
+    return false;
+  return (world[1] - world[0]).cross(world[3] - world[0]) != Vec3{};
+}
 
 // An offscreen picture that drawing can go to instead of the window (render-to-texture), RGBA8.
 // Made by a render context and usable only with the context that made it; destroying it frees

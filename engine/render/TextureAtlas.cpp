@@ -152,6 +152,21 @@ void TextureAtlas::sceneEntered() {
       }
     }
   }
+}
+
+void TextureAtlas::closeDrawn(std::span<const Texture2D* const> drawn) {
+  // The large pictures not drawn go to the GPU alone, a bounded part a frame; the small ones share
+  // pages of their own, sent the same way, small enough that making one costs a frame little.
+  std::vector<Texture2D*> unseen;
+  std::erase_if(open_, [&](Texture2D* t) {
+    if (std::find(drawn.begin(), drawn.end(), t) != drawn.end()) return false;
+    t->atlas_ = nullptr;
+    if (t->byteSize() <= kLargestUnseen) unseen.push_back(t);
+    return true;
+  });
+  closeGroup();
+  for (Texture2D* t : unseen) t->atlas_ = this;
+  open_ = std::move(unseen);
   closeGroup();
 }
 

@@ -2,12 +2,16 @@
 // renderer's batches (one draw call per change of texture) follow the screen's layers rather
 // than its number of pictures.
 //
-// Which pictures go together: those decoded between two closes of the open group. The director
-// closes it when a scene enters (sceneEntered) and after each frame, so the pictures a scene asks
-// for while it is made (before it enters, or in the frame before) share its pages, and a picture
-// asked for in the middle of a scene joins the others asked for in the same frame. A picture that a
-// draw needs while it still waits (asked for and drawn in the same frame) becomes a texture of its
-// own instead (Texture2D::leaveAtlas): a page cannot be made before the group is complete.
+// Which pictures go together: those a frame draws among the pictures asked for since the frame
+// before. Pictures asked for wait in the open group; before a frame draws, the director finds which
+// of them it will draw (a walk of the scene that draws nothing) and closes the group with those
+// (closeDrawn): they share pages, sent to the GPU by that frame; the others share smaller pages of
+// their own, or stay textures of their own when large, and go to the GPU a bounded part a frame
+// ahead of their first draw. So a screen's first frame sends what it shows and little more (a page
+// of every picture the screen asked for cost its first frame the whole screen's uploads, three to
+// four frames on llvmpipe), and the pictures hidden at first (a popup, the next stage's) cost no
+// frame when they show. A picture that a draw needs while it still waits becomes a texture of its
+// own (Texture2D::leaveAtlas).
 //
 // A page is a place for each picture and no pixels of its own: the renderer sends each
 // picture's pixels into its place, then lets them go as it does a picture's of its own (so a
@@ -26,6 +30,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace eng {
@@ -41,6 +46,9 @@ class TextureAtlas {
   static constexpr int kMaxPageSide = 4096;
   // Edge pixels repeated around each picture (see the header).
   static constexpr int kPadding = 1;
+  // The largest picture, in bytes, that shares a page with others that no frame has drawn yet:
+  // making a page costs its whole storage in one frame on llvmpipe, so such pages stay small.
+  static constexpr size_t kLargestUnseen = 256 * 256 * 4;
 
   // Enabled unless the environment has TATTOO_STUDIO_NO_ATLAS set (to compare with and without).
   TextureAtlas();
@@ -66,8 +74,13 @@ class TextureAtlas {
   // Makes pages of the open group's pictures that are still without a GPU copy and hold their
   // pixels, and empties the group. A group of one makes no page.
   void closeGroup();
-  // closeGroup for a scene that has just entered, after the cache let go of the screens left;
-  // first lets go of pages less than half of which are still pictures alive (see the source).
+  // closeGroup of the open group's pictures among `drawn` (those the next frame draws), then of
+  // the others up to kLargestUnseen bytes each; the larger ones leave the group and stay textures
+  // of their own.
+  void closeDrawn(std::span<const Texture2D* const> drawn);
+  // For a scene that has just entered, after the cache let go of the screens left: lets go of
+  // pages less than half of which are still pictures alive (see the source); their pictures still
+  // in use wait in the open group again.
   void sceneEntered();
   size_t waiting() const { return open_.size(); }
 

@@ -1,6 +1,7 @@
-// Pictures a scene asks for while it is made share an atlas page: the scene's pictures drawn in
-// turn take one draw call, and every pixel on screen is what each picture as a texture of its
-// own gave, however it is drawn (scaled, turned, flipped, in part, as triangles).
+// Pictures a scene asks for while it is made and draws in its first frame share an atlas page: the
+// scene's pictures drawn in turn take one draw call, and every pixel on screen is what each picture
+// as a texture of its own gave, however it is drawn (scaled, turned, flipped, in part, as
+// triangles).
 #include "engine/render/TextureAtlas.h"
 
 #include <algorithm>
@@ -99,8 +100,9 @@ TEST_F(AtlasRender, AScenesPicturesInTurnTakeOneDrawCallAndLookTheSame) {
   EXPECT_TRUE(again.pixels == paged.pixels);
 }
 
-TEST_F(AtlasRender, APageGoesAheadInStripsAndIsDrawnWholeWhenNeededEarlier) {
-  // Three frames' worth of 100 bytes each do not send the whole page; the rest goes with the
+TEST_F(AtlasRender, PicturesNoFrameDrawsGoAheadInStripsAndThoseAFrameDrawsSharePages) {
+  // Asked for and not drawn: the small ones share a page of their own, the large one stays alone;
+  // three frames' worth of 100 bytes each do not send the page whole, the rest goes with its
   // first draw. The hit test reads each picture as it was, before and after.
   GlesRenderer::Config config;
   config.uploadAheadBytesPerFrame = 100;
@@ -109,13 +111,17 @@ TEST_F(AtlasRender, APageGoesAheadInStripsAndIsDrawnWholeWhenNeededEarlier) {
   ASSERT_TRUE(renderer);
   Director::shared().setRenderContext(renderer.get());
   TextureCache& cache = Director::shared().getTextureCache();
+  const int side = 257;  // past TextureAtlas::kLargestUnseen
+  rendertest::addPicture(pictures, "large.png", side, side, [](int, int) { return 0xffffffffu; });
   RefPtr<Texture2D> ring = cache.addImage("ring.png"), checks = cache.addImage("checks.png");
+  RefPtr<Texture2D> large = cache.addImage("large.png");
   EXPECT_EQ(ring->alphaAt(0, 0), 0);
   EXPECT_EQ(ring->alphaAt(6, 6), 0x80);
-  frames(1);  // the group closes after the frame; then the first strips go
+  frames(3);
   ASSERT_NE(ring->atlasPage(), nullptr);
   EXPECT_EQ(ring->atlasPage(), checks->atlasPage());
-  frames(2);
+  EXPECT_EQ(large->atlasPage(), nullptr);
+  EXPECT_FALSE(large->awaitsAtlas());
   EXPECT_EQ(ring->gpuName(), 0u);
   EXPECT_FALSE(cache.texturesWithoutGpuCopy().empty());
   for (const auto& [name, x] :
@@ -125,6 +131,8 @@ TEST_F(AtlasRender, APageGoesAheadInStripsAndIsDrawnWholeWhenNeededEarlier) {
     s->setPosition(x, 300);
     scene->addChild(s);
   }
+  large = nullptr;
+  cache.removeTexture("large.png");
   const Image frame = shot();
   EXPECT_NE(ring->gpuName(), 0u);
   EXPECT_EQ(renderer->drawCallsLastFrame(), 1u);
@@ -137,6 +145,20 @@ TEST_F(AtlasRender, APageGoesAheadInStripsAndIsDrawnWholeWhenNeededEarlier) {
   EXPECT_FALSE(ring->hasPixels());
   EXPECT_EQ(ring->alphaAt(0, 0), 0);
   EXPECT_EQ(ring->alphaAt(6, 6), 0x80);
+
+  // Two pictures asked for in the middle of a screen and shown by the next frame share a page.
+  rendertest::addPicture(pictures, "dot.png", 3, 3, [](int, int) { return 0xff00ffffu; });
+  for (const auto& [name, x] :
+       std::vector<std::pair<std::string, float>>{{"bars.png", 700}, {"dot.png", 800}}) {
+    Sprite* s = Sprite::create(name);
+    s->setPosition(x, 300);
+    scene->addChild(s);
+  }
+  frames(1);
+  const Texture2D* page = cache.addImage("bars.png")->atlasPage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(cache.addImage("dot.png")->atlasPage(), page);
+  EXPECT_NE(page->gpuName(), 0u);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
+#include "engine/render/TextureAtlas.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Sprite.h"
@@ -252,7 +254,10 @@ TEST_F(Render, OneDrawCallPerChangeOfTextureOrBlend) {
 
 TEST_F(Render, APictureThatCannotShowCostsNoDrawCall) {
   // Between two sprites of a.png, one of b.png (16 x 16, centred where given): seen, it splits
-  // the batch into three draw calls; dropped, one remains.
+  // the batch into three draw calls; dropped, one remains. Each picture is a texture of its own
+  // here: drawn together they would share an atlas page and one draw call whatever showed.
+  TextureAtlas& atlas = Director::shared().getTextureCache().atlas();
+  atlas.setEnabled(false);
   pictures.add("a.png", 4, 4, kRed);
   pictures.add("b.png", 16, 16, kGreen);
   struct Case {
@@ -295,6 +300,7 @@ TEST_F(Render, APictureThatCannotShowCostsNoDrawCall) {
   edge->setPosition(-7, 300);
   scene->addChild(edge);
   EXPECT_TRUE(near(pixel(shot(), 0, 300), {0, 255, 0, 255}, 2));
+  atlas.setEnabled(true);
 }
 
 TEST_F(Render, AdditiveBlendAddsTheSourceByItsAlpha) {

@@ -699,27 +699,8 @@ void GlesRenderer::finish() {
 void GlesRenderer::drawQuad(const TexturedQuad& q) {
   Gpu& g = *gpu_;
   if (g.passes.empty() || !g.passes.back().drawable) return;
-  const float w = q.size.width, h = q.size.height;
-  const Vec3 corners[4] = {{0, 0, 0}, {w, 0, 0}, {w, h, 0}, {0, h, 0}};
   Vec3 world[4];
-  bool flat = true;
-  float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
-  for (int i = 0; i < 4; ++i) {
-    world[i] = q.transform.transformPoint(corners[i]);
-    flat = flat && world[i].z == 0;
-    minX = std::min(minX, world[i].x);
-    maxX = std::max(maxX, world[i].x);
-    minY = std::min(minY, world[i].y);
-    maxY = std::max(maxY, world[i].y);
-  }
-  // Only flat quads: one turned in 3D is seen through the perspective, wider than its plane.
-  const Rect& seen = g.passes.back().seen;
-  if (flat &&
-      (maxX < seen.minX() || minX > seen.maxX() || maxY < seen.minY() || minY > seen.maxY()))
-    return;
-  // A quad shrunk to a line or a point (scale 0: the game's way of keeping a picture ready but
-  // unseen) covers nothing from any side.
-  if ((world[1] - world[0]).cross(world[3] - world[0]) == Vec3{}) return;
+  if (!quadShows(q, g.passes.back().seen, world)) return;
   GLuint texture = textureFor(q.texture);
   if (!texture) return;
   append(texture, q.blend, 4, 6);
