@@ -70,7 +70,9 @@ struct Samples {
 class GamePlayer {
  public:
   // draw: the window is drawn in every frame, as on a device; otherwise only render targets.
-  explicit GamePlayer(bool draw = true, const std::string& tag = "play") : draw_(draw) {
+  // atlas: pictures share atlas pages (the game's default), else each is a texture of its own.
+  explicit GamePlayer(bool draw = true, const std::string& tag = "play", bool atlas = true)
+      : draw_(draw) {
     folder_ = std::filesystem::temp_directory_path() /
               ("ts-bench-" + tag + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(folder_);
@@ -86,6 +88,8 @@ class GamePlayer {
     o.writable = folder_.string();
     o.seed = 1;
     o.drawEveryFrame = draw;
+    // The driver's start empties the cache, so the choice holds for every picture of the game.
+    eng::Director::shared().getTextureCache().atlas().setEnabled(atlas);
     driver_ = std::make_unique<headless::Driver>(o);
     driver_->start();
   }

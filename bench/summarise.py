@@ -153,6 +153,19 @@ def main():
               f"   cold CPU {c['cpu_ms']:.2f}, {c['textures']:.0f} textures,"
               f" {c['texture_mb']:.1f} MB")
 
+    t = find(m, "BM_Taps")
+    if t:
+        taps = sorted({k.split(".")[0] for k in t if k.endswith(".sum:atlas")})
+        print(f"\nEvery tap as first met, and the frame after it (game-thread CPU, ms; the two"
+              f" within a frame,\n{FRAME_BUDGET_MS:.1f} ms; aim 8), with the atlas and without")
+        print(f"{'tap':36} {'tap':>6} {'next':>6} {'sum':>6}  {'verdict':8} {'no atlas:':>9}"
+              f" {'tap':>6} {'next':>6} {'sum':>6}  verdict")
+        for k in taps:
+            on = [t[f"{k}.{w}:atlas"] for w in ("tap", "next", "sum")]
+            off = [t[f"{k}.{w}:no_atlas"] for w in ("tap", "next", "sum")]
+            print(f"{k:36} {on[0]:6.1f} {on[1]:6.1f} {on[2]:6.1f}  {verdict(on[2] <= FRAME_BUDGET_MS):8}"
+                  f" {'':9} {off[0]:6.1f} {off[1]:6.1f} {off[2]:6.1f}  {verdict(off[2] <= FRAME_BUDGET_MS)}")
+
     g = find(m, "BM_GalleryOpen")
     if g:
         print(f"\nGallery with {g['photos']:.0f} photos, cold: opens in {g['real_time']:.2f} ms CPU"
