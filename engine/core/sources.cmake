@@ -6,4 +6,5 @@ list(APPEND TS_ENGINE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/GLView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HostServices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Scheduler.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TrashFolder.cpp
 )

@@ -43,6 +43,19 @@ constexpr Vec2 kDoorAt{925, 95};
 // The large view's grown-ups' buttons, in the margin right of the frame, below the next arrow.
 constexpr Vec2 kExportAt{972, 240};
 constexpr Vec2 kRemoveAt{972, 120};  // on the title: the grass at the right, clear of the girl
+// Bring-back: the left margin, below the previous arrow and clear of the first column's frames.
+constexpr Vec2 kRestoreAt{52, 240};
+// The remove button asks again for this long after the gate, then forgets it was asked: a
+// grown-up taps twice in a row, a child given the tablet later does not find it armed.
+constexpr double kAskSeconds = 5;
+constexpr const char* kRemovePicture = "Photo_Remove.png";
+constexpr const char* kRemoveAgainPicture = "Photo_Remove_Confirm.png";
+// The folder a photo taken out flies into, in the top of the right margin, and the times.
+constexpr Vec2 kFolderAt{962, 640};
+constexpr double kLeaveSeconds = 0.6;
+constexpr double kFolderStaysSeconds = 1.5;
+constexpr double kFailedStaysSeconds = 2.5;
+constexpr int kFolderZ = 20;
 
 constexpr const char* kPageSound = "change2_2.mp3";
 constexpr const char* kOpenSound = "selected.mp3";
@@ -82,7 +95,16 @@ bool Gallery_Screen::init() {
   homeButton = addPicture("btn_Home.png", kHomeAt.x, kHomeAt.y, "homeButton", 10, 0.8f);
   homeButton->runAction(swinging(10));
   exportButton = addPicture("Photo_Export.png", kExportAt.x, kExportAt.y, "exportButton", 10);
-  removeButton = addPicture("Photo_Remove.png", kRemoveAt.x, kRemoveAt.y, "removeButton", 10);
+  removeButton = addPicture(kRemovePicture, kRemoveAt.x, kRemoveAt.y, "removeButton", 10);
+  restoreButton = addPicture("Photo_Restore.png", kRestoreAt.x, kRestoreAt.y, "restoreButton", 10);
+  exportFolder =
+      addPicture("Export_Folder.png", kFolderAt.x, kFolderAt.y, "exportFolder", kFolderZ);
+  exportFolder->setVisible(false);
+  exportFailed = Sprite::create("Export_Failed.png");
+  const Size folderSize = exportFolder->getContentSize();
+  exportFailed->setPosition(folderSize.width * 0.78f, folderSize.height * 0.3f);
+  exportFolder->addChild(exportFailed, 1, "exportFailed");
+  lookForRemovedPhoto();
 
   showPage(0);
   listenForTouchesAndKeys();
@@ -93,7 +115,9 @@ std::vector<std::pair<std::string, int>> Gallery_Screen::debugState() const {
   return {{"photoCount", static_cast<int>(album.size())},
           {"page", page},
           {"pageCount", pageCount()},
-          {"shownPhoto", shownPhoto}};
+          {"shownPhoto", shownPhoto},
+          {"removeAsked", removeAsked ? 1 : 0},
+          {"canBringBack", removedPhoto ? 1 : 0}};
 }
 
 int Gallery_Screen::pageCount() const {
@@ -132,6 +156,7 @@ void Gallery_Screen::showPage(int newPage) {
   emptyFrame->setVisible(album.empty());
   exportButton->setVisible(false);
   removeButton->setVisible(false);
+  stopAskingToRemove();
   if (fullView) {
     fullView->removeFromParent();
     fullView = nullptr;
@@ -168,6 +193,7 @@ void Gallery_Screen::showPhoto(int index) {
   placeArrows(shownPhoto > 0, shownPhoto + 1 < static_cast<int>(album.size()));
   exportButton->setVisible(true);
   removeButton->setVisible(true);
+  stopAskingToRemove();
 }
 
 void Gallery_Screen::placeArrows(bool hasPrevious, bool hasNext) {
@@ -201,13 +227,24 @@ bool Gallery_Screen::onTouchDown(Touch* touch) {
       showPage(page + step);
     return true;
   }
+  if (hit(restoreButton)) {
+    playEffectOnce(kClickSound);
+    Parental_Gate::openOver(this, [this] { bringBackRemovedPhoto(); });
+    return true;
+  }
   if (shownPhoto >= 0) {
+    if (hit(removeButton)) {
+      playEffectOnce(kClickSound);
+      if (removeAsked)
+        removeShownPhoto();
+      else
+        Parental_Gate::openOver(this, [this] { askToRemove(); });
+      return true;
+    }
+    stopAskingToRemove();  // a tap anywhere else: the grown-up did not mean it
     if (hit(exportButton)) {
       playEffectOnce(kClickSound);
       Parental_Gate::openOver(this, [this] { takeOutShownPhoto(); });
-    } else if (hit(removeButton)) {
-      playEffectOnce(kClickSound);
-      Parental_Gate::openOver(this, [this] { removeShownPhoto(); });
     }
     return true;
   }
@@ -220,7 +257,31 @@ bool Gallery_Screen::onTouchDown(Touch* touch) {
   return true;
 }
 
+void Gallery_Screen::lookForRemovedPhoto() {
+  removedPhoto = PhotoAlbum::lastRemoved();
+  restoreButton->setVisible(removedPhoto.has_value());
+}
+
+void Gallery_Screen::askToRemove() {
+  if (shownPhoto < 0) return;
+  removeAsked = true;
+  removeButton->setTexture(kRemoveAgainPicture);
+  removeButton->stopAllActions();
+  removeButton->runAction(Sequence::create(
+      {ScaleTo::create(0.12, 1.15f * scaleX, 1.15f * scaleY), ScaleTo::create(0.12, scaleX, scaleY),
+       DelayTime::create(kAskSeconds - 0.24), CallFunc::create([this] { stopAskingToRemove(); })}));
+}
+
+void Gallery_Screen::stopAskingToRemove() {
+  if (!removeAsked) return;
+  removeAsked = false;
+  removeButton->stopAllActions();
+  removeButton->setScale(scaleX, scaleY);
+  removeButton->setTexture(kRemovePicture);
+}
+
 void Gallery_Screen::removeShownPhoto() {
+  stopAskingToRemove();
   if (shownPhoto < 0 || shownPhoto >= static_cast<int>(album.size())) return;
   const Photo gone = album[static_cast<size_t>(shownPhoto)];
   // The large view lets go of the picture first, and the cache of both, so nothing keeps them.
@@ -230,27 +291,85 @@ void Gallery_Screen::removeShownPhoto() {
   }
   Director::shared().getTextureCache().removeTexture(gone.path);
   Director::shared().getTextureCache().removeTexture(gone.thumbnailPath);
-  if (!PhotoAlbum::remove(gone)) {
-    log(LogPriority::Warn, "gallery", "photo could not be removed: " + gone.path);
+  std::string where;
+  if (!PhotoAlbum::remove(gone, where)) {
+    log(LogPriority::Warn, "gallery", "photo could not be removed: " + gone.path + ": " + where);
     showPhoto(shownPhoto);
     return;
   }
-  log(LogPriority::Info, "gallery", "photo removed: " + gone.path);
+  log(LogPriority::Info, "gallery", "photo removed: " + gone.path + " to " + where);
   album.erase(album.begin() + shownPhoto);
+  lookForRemovedPhoto();
   if (album.empty())
     showPage(0);
   else
     showPhoto(std::min(shownPhoto, static_cast<int>(album.size()) - 1));
 }
 
+void Gallery_Screen::bringBackRemovedPhoto() {
+  if (!removedPhoto) return;
+  const std::optional<Photo> back = PhotoAlbum::bringBack(*removedPhoto);
+  if (!back) {
+    log(LogPriority::Warn, "gallery",
+        "photo could not be brought back: " + removedPhoto->originalPath);
+    lookForRemovedPhoto();
+    return;
+  }
+  log(LogPriority::Info, "gallery", "photo brought back: " + back->path);
+  Director::shared().getTextureCache().removeTexture(back->path);
+  Director::shared().getTextureCache().removeTexture(back->thumbnailPath);
+  album = PhotoAlbum::photos();
+  lookForRemovedPhoto();
+  const auto at = std::find_if(album.begin(), album.end(),
+                               [&](const Photo& p) { return p.number == back->number; });
+  if (at != album.end()) showPhoto(static_cast<int>(at - album.begin()));
+}
+
 void Gallery_Screen::takeOutShownPhoto() {
   if (shownPhoto < 0 || shownPhoto >= static_cast<int>(album.size())) return;
   const Photo& photo = album[static_cast<size_t>(shownPhoto)];
   std::string where;
-  if (HostServices::current().exportPicture(photo.path, where))
+  const bool went = HostServices::current().exportPicture(photo.path, where);
+  if (went)
     log(LogPriority::Info, "gallery", "photo taken out: " + photo.path + " to " + where);
   else
-    log(LogPriority::Warn, "gallery", "photo could not be taken out: " + photo.path);
+    log(LogPriority::Warn, "gallery", "photo could not be taken out: " + photo.path + ": " + where);
+  showTakenOut(went);
+}
+
+void Gallery_Screen::showTakenOut(bool went) {
+  exportFolder->stopAllActions();
+  exportFolder->setVisible(true);
+  exportFolder->setOpacity(255);
+  exportFolder->setRotation(0);
+  exportFolder->setScale(scaleX, scaleY);
+  exportFailed->setVisible(!went);
+  const Vec2 folderAt = design(kFolderAt.x, kFolderAt.y);
+  if (!went) {
+    // A shake, and the cross stays a while: it did not go.
+    exportFolder->runAction(Sequence::create(
+        {RotateTo::create(0.08, 10), RotateTo::create(0.16, -10), RotateTo::create(0.16, 10),
+         RotateTo::create(0.08, 0), DelayTime::create(kFailedStaysSeconds), FadeTo::create(0.3, 0),
+         Hide::create()}));
+    return;
+  }
+  // A copy of the photo shrinks into the folder, which then bobs as it takes it.
+  if (Node* earlier = getChildByName("leavingPhoto")) earlier->removeFromParent();
+  if (fullView) {
+    Sprite* leaving = Sprite::create(std::string(fullView->textureName()));
+    leaving->setPosition(fullView->getPosition());
+    leaving->setScale(fullView->getScaleX(), fullView->getScaleY());
+    addChild(leaving, kFolderZ - 1, "leavingPhoto");
+    leaving->runAction(Sequence::create(
+        {Spawn::create({EaseBackIn(MoveTo::create(kLeaveSeconds, folderAt)),
+                        ScaleTo::create(kLeaveSeconds, 0.05f * scaleX, 0.05f * scaleY),
+                        FadeTo::create(kLeaveSeconds, 160)}),
+         Hide::create()}));
+  }
+  exportFolder->runAction(Sequence::create(
+      {DelayTime::create(kLeaveSeconds), ScaleTo::create(0.1, 1.2f * scaleX, 1.2f * scaleY),
+       EaseBackOut(ScaleTo::create(0.25, scaleX, scaleY)), DelayTime::create(kFolderStaysSeconds),
+       FadeTo::create(0.3, 0), Hide::create()}));
 }
 
 void Gallery_Screen::onKeyRelease() {

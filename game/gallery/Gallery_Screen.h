@@ -5,10 +5,15 @@
 // its door (addDoorTo). The large view also has two grown-ups' buttons, behind the parental gate:
 // take the photo out of the app (the host's export: the pictures folder, a download) and remove
 // it. A photo that cannot be read shows as a broken picture, small and large, and is removed as
-// any other.
+// any other. Removing asks again once the gate is passed (the bin with a tick, for a few
+// seconds) and puts the photo in a trash (PhotoAlbum), and while the photo removed last is still
+// there a grown-up's button (behind the gate, in the left margin, on a page and in the large
+// view) brings it back. A photo taken out flies into a folder pictogram; one that could not be
+// shows a cross on the folder, and the log says why.
 #pragma once
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "game/app/GameScreen.h"
@@ -39,8 +44,14 @@ class Gallery_Screen : public GameScreen {
   void backOneStep();
   void placeArrows(bool hasPrevious, bool hasNext);
   // The grown-ups' buttons of the large view, each behind the parental gate.
+  void askToRemove();
+  void stopAskingToRemove();
   void removeShownPhoto();
   void takeOutShownPhoto();
+  void showTakenOut(bool went);
+  void bringBackRemovedPhoto();
+  // Whether a removed photo can be brought back, looked up again after every change.
+  void lookForRemovedPhoto();
   // A sprite of the photo's thumbnail, or of the photo itself shrunk where its thumbnail is
   // missing, or of the broken picture where neither can be read, scaled to the thumbnail's size
   // on screen.
@@ -63,4 +74,9 @@ class Gallery_Screen : public GameScreen {
   eng::Sprite* homeButton = nullptr;
   eng::Sprite* exportButton = nullptr;  // the large view's: take the photo out of the app
   eng::Sprite* removeButton = nullptr;  // the large view's: remove it
+  bool removeAsked = false;  // removeButton shows the bin with a tick: its next tap removes
+  eng::Sprite* restoreButton = nullptr;  // brings the last removed photo back
+  std::optional<PhotoAlbum::Removed> removedPhoto;
+  eng::Sprite* exportFolder = nullptr;  // where a photo taken out is seen to go
+  eng::Sprite* exportFailed = nullptr;  // the cross on it
 };

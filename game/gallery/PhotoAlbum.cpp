@@ -8,6 +8,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/core/FileUtils.h"
+#include "engine/core/HostServices.h"
+#include "engine/core/TrashFolder.h"
 #include "engine/render/PictureSaver.h"
 
 namespace {
@@ -144,13 +146,109 @@ void PhotoAlbum::keep(std::shared_ptr<const eng::Image> photo, std::function<voi
       });
 }
 
-bool PhotoAlbum::remove(const Photo& photo) {
+namespace {
+
+std::string binPath() {
+  return eng::FileUtils::shared().writablePath() + PhotoAlbum::kBinFolder;
+}
+
+// The trashes a removed photo may be in: the user's first, then the game's bin.
+std::vector<std::string> trashes() {
+  std::vector<std::string> roots;
+  if (std::string user = eng::HostServices::current().userTrashFolder(); !user.empty())
+    roots.push_back(user);
+  roots.push_back(binPath());
+  return roots;
+}
+
+// Only the game's own names are its photos: a trash holds whatever else the user removed.
+bool isPhotoName(const std::string& originalPath) {
+  const size_t slash = originalPath.rfind('/');
+  return numberIn(originalPath.substr(slash == std::string::npos ? 0 : slash + 1), kPhotoSuffix) !=
+         0;
+}
+
+void purgeOldBin(double now) {
+  const int purged = eng::TrashFolder(binPath()).purge(
+      PhotoAlbum::folderPath(), static_cast<int64_t>(now) - int64_t{PhotoAlbum::kBinDays} * 86400);
+  if (purged > 0)
+    eng::log(eng::LogPriority::Info, kLogTag,
+             "the bin let go of " + std::to_string(purged) + " photo" + (purged == 1 ? "" : "s") +
+                 " removed more than " + std::to_string(PhotoAlbum::kBinDays) + " days ago");
+}
+
+}  // namespace
+
+bool PhotoAlbum::remove(const Photo& photo, std::string& where) {
   const std::string folder = folderPath();
   if (photo.path.compare(0, folder.size(), folder) == 0) {
     FolderNumbers& known = numbersOf(folder);
     known.highest = std::max(known.highest, photo.number);
     known.spent.insert(photo.number);
   }
+  const double now = eng::HostServices::current().wallClockSeconds();
+  std::optional<eng::TrashFolder::Entry> trashed;
+  std::string trash;
+  for (const std::string& root : trashes()) {
+    trashed = eng::TrashFolder(root).put(photo.path, now);
+    if (!trashed) continue;
+    trash = root;
+    break;
+  }
+  if (!trashed) {
+    where = "neither the trash nor the bin could take it";
+    return false;
+  }
   eng::FileUtils::removeFile(photo.thumbnailPath);
-  return eng::FileUtils::removeFile(photo.path);
+  const eng::TrashFolder folderOfIt(trash);
+  where = folderOfIt.filePath(*trashed);
+  // A host that keeps files elsewhere too (a page's storage) hears of the change.
+  eng::FileUtils::shared().reportWrite(folderOfIt.infoPath(*trashed), true);
+  if (trash == binPath()) purgeOldBin(now);
+  return true;
+}
+
+std::optional<PhotoAlbum::Removed> PhotoAlbum::lastRemoved() {
+  purgeOldBin(eng::HostServices::current().wallClockSeconds());
+  std::optional<Removed> last;
+  for (const std::string& root : trashes()) {
+    for (const eng::TrashFolder::Entry& e : eng::TrashFolder(root).entries(folderPath())) {
+      if (!isPhotoName(e.originalPath)) continue;
+      if (!last || e.removedAt > last->removedAt)
+        last = Removed{root, e.name, e.originalPath, e.removedAt};
+      break;  // newest first: the first photo is this trash's last
+    }
+  }
+  return last;
+}
+
+std::optional<Photo> PhotoAlbum::bringBack(const Removed& removed) {
+  const std::string folder = folderPath();
+  if (!eng::FileUtils::createFolder(folder)) return std::nullopt;
+  const std::string name = removed.originalPath.substr(removed.originalPath.rfind('/') + 1);
+  int number = numberIn(name, kPhotoSuffix);
+  // Its own name if nothing in the folder has taken it since (the picture under that name left
+  // the texture cache with the photo), else a new number, as a new photo would get.
+  if (!number || numbersInUse(folder).count(number)) {
+    number = nextNumber(folder);
+  } else {
+    FolderNumbers& known = numbersOf(folder);
+    known.highest = std::max(known.highest, number);
+    known.spent.insert(number);
+  }
+  if (!number) return std::nullopt;
+  eng::TrashFolder::Entry entry{removed.name, removed.originalPath, removed.removedAt};
+  const Photo back{number, folder + photoName(number), folder + thumbnailName(number)};
+  if (!eng::TrashFolder(removed.trash).restore(entry, back.path)) return std::nullopt;
+  eng::FileUtils::shared().reportWrite(back.path, true);
+  // The thumbnail again, off the game thread; until it is written the gallery draws the photo.
+  if (std::optional<std::vector<uint8_t>> bytes =
+          eng::FileUtils::shared().getDataFromFile(back.path)) {
+    if (std::optional<eng::Image> image = eng::decodePng(*bytes))
+      eng::PictureSaver::save(
+          {{back.thumbnailPath, std::make_shared<const eng::Image>(std::move(*image)),
+            kThumbnailShrink}},
+          [](const std::vector<bool>&) {});
+  }
+  return back;
 }

@@ -2,13 +2,16 @@
 // writable folder, numbered in the order they were taken ("photo-000001.png"), each with a small
 // thumbnail beside it ("photo-000001-thumb.png", a quarter of each side). The folder is the only
 // record: nothing else lists the photos, so what a parent copies in or out stays consistent, and
-// nothing is ever deleted automatically. Only the names the game writes (six digits, 000001 to
-// 999999) are photos; whatever else a sync tool or a person puts there is left alone. Game thread
-// only.
+// nothing is ever deleted automatically. A removed photo goes to a trash, where it can be brought
+// back: the user's own where the host has one (the desktop's ~/.local/share/Trash), else a bin of
+// the game's in the writable folder ("bin", the same layout), which keeps it kBinDays days. Only
+// the names the game writes (six digits, 000001 to 999999) are photos; whatever else a sync tool or
+// a person puts there is left alone. Game thread only.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,8 +44,27 @@ class PhotoAlbum {
   static void keep(std::shared_ptr<const eng::Image> photo,
                    std::function<void(bool kept)> done = {});
 
-  // Takes the photo (and its thumbnail) out of the folder; whether the photo is gone.
-  static bool remove(const Photo& photo);
+  static constexpr const char* kBinFolder = "bin";
+  static constexpr int kBinDays = 30;
+
+  // Moves the photo into the user's trash or, where that cannot take it, the game's bin; its
+  // thumbnail, which is made from it again, is deleted. Whether the photo went; `where` then
+  // says where it lies now (for the log), else why it stayed.
+  static bool remove(const Photo& photo, std::string& where);
+
+  // A removed photo still in a trash.
+  struct Removed {
+    std::string trash;  // the trash folder's root
+    std::string name;   // its entry there
+    std::string originalPath;
+    int64_t removedAt = 0;  // seconds since 1970
+  };
+  // The photo removed last from the gallery folder that is still in a trash (the user's or the
+  // bin). The bin's photos older than kBinDays are deleted first.
+  static std::optional<Removed> lastRemoved();
+  // Puts the removed photo back under its own name, or the next number where that has been
+  // taken since; its thumbnail is made again. The photo back, or nothing when it is gone.
+  static std::optional<Photo> bringBack(const Removed& removed);
 
   // The file names of photo number n.
   static std::string photoName(int number);

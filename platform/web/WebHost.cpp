@@ -74,7 +74,7 @@ class WebServices : public eng::HostServices {
     const bool offered =
         EM_ASM_INT({ return Module.tsDownload(UTF8ToString($0), UTF8ToString($1)) ? 1 : 0; },
                    fullPath.c_str(), name.c_str()) != 0;
-    if (offered) where = "a download";
+    where = offered ? "a download" : "the browser did not take the download";
     return offered;
   }
 };

@@ -30,6 +30,8 @@ class GameRun : public ::testing::Test {
     folder = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
+    // The user's trash (where a removed photo goes) is the test's own, never the machine's.
+    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
     // A new process starts from the initial values.
     back_view = 1;
     hand_view = 0;

@@ -39,7 +39,16 @@ def gate_close():
     return w, h, round_button(w, h, K.RED, cross(48, 49, 14, 9))
 
 
+def info_button():
+    """The settings panel's way to the privacy statement: a plain "i" on the grown-ups' lilac."""
+    w = h = 80
+    inner = (K.circle(40, 24, 6, K.WHITE, OUT, 3.5) +
+             K.rect(34, 34, 12, 28, 4, K.WHITE, OUT, 3.5))
+    return w, h, round_button(w, h, CALM, inner)
+
+
 add("Settings_Button.png", settings_button)
+add("Info_Button.png", info_button)
 add("Gate_Close.png", gate_close)
 
 

@@ -1,7 +1,9 @@
 """The gallery and the camera: the title screen's door to the gallery, the dress-up's photo
 and again buttons, the book button, the frames the saved pictures are shown in, the gallery's
 wall and its empty-gallery picture, the broken picture that stands for a photo that cannot be
-read, the flash, and the remove and take-out buttons.
+read, the flash, the remove and take-out buttons, the remove button asking again (a bin with a
+tick), the bring-back button, and the folder a photo taken out flies into (with the cross shown
+on it when that failed).
 
 PICTURES maps each file name to its builder, as in pictures.py; generate.py merges them. The
 frames' windows are exact: Photo_Frame.png is 288 x 224 with a clear 256 x 192 window at
@@ -11,7 +13,7 @@ thumbnail drawn at the frame's centre fills its window to the pixel."""
 import math
 
 import svgkit as K
-from pictures import round_button
+from pictures import cross_mark as cross, round_button, tick_mark as tick
 from svgkit import OUT
 
 PICTURES = {}
@@ -146,12 +148,46 @@ def photo_export():
     return w, h, round_button(w, h, K.TEAL, inner)
 
 
+def photo_remove_confirm():
+    """The remove button asking again: the same bin, with a tick to tap once more."""
+    w = h = 100
+    badge = K.circle(72, 72, 20, K.GREEN, OUT, 4) + tick([(62, 72), (70, 80), (84, 63)], 6)
+    return w, h, round_button(w, h, "#e8707c", bin_icon(44, 48, 24) + badge)
+
+
+def photo_restore():
+    """Bring the removed photo back: a little picture rising out of the bin."""
+    w = h = 100
+    inner = bin_icon(50, 66, 18) + framed_picture(34, 16, 32, 26, 5)
+    inner += K.path("M22,50 L22,30 M14,38 L22,28 L30,38", None, OUT, 10)
+    inner += K.path("M22,50 L22,30 M14,38 L22,28 L30,38", None, K.WHITE, 5)
+    return w, h, round_button(w, h, K.GREEN, inner)
+
+
+def export_folder():
+    """The folder a photo taken out flies into."""
+    w, h = 120, 96
+    back = K.path("M10,22 L10,86 L110,86 L110,30 L54,30 L46,18 L16,18 Z", K.ORANGE, OUT, 4)
+    front = K.path("M10,40 L110,40 L104,86 L16,86 Z", K.YELLOW, OUT, 4)
+    return w, h, back + framed_picture(30, 8, 56, 40, 6) + front
+
+
+def export_failed():
+    """On the folder when a photo could not be taken out."""
+    w = h = 64
+    return w, h, K.circle(32, 32, 27, K.RED, OUT, 4) + cross(32, 32, 11, 7)
+
+
 add("Gallery_Button.png", gallery_button)
 add("Camera_Button.png", camera_button)
 add("Again_Button.png", again_button)
 add("Book_Button.png", book_button)
 add("Photo_Remove.png", photo_remove)
 add("Photo_Export.png", photo_export)
+add("Photo_Remove_Confirm.png", photo_remove_confirm)
+add("Photo_Restore.png", photo_restore)
+add("Export_Folder.png", export_folder)
+add("Export_Failed.png", export_failed)
 
 
 # ---------------------------------------------------------------------------- frames

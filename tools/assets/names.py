@@ -59,7 +59,9 @@ PICTURE_NAMES += ["Settings_Button.png", "Gate_Panel.png", *_seq("Gate_Digit_%d.
                   "Gate_Times.png", "Gate_Equals.png", "Gate_Answer_Slot.png",
                   *_seq("Gate_Key_%d.png", 10, 0), "Gate_Close.png", "Settings_Panel.png",
                   "Toggle_Music_On.png", "Toggle_Music_Off.png", "Toggle_Effects_On.png",
-                  "Toggle_Effects_Off.png", "Photo_Remove.png", "Photo_Export.png"]
+                  "Toggle_Effects_Off.png", "Photo_Remove.png", "Photo_Export.png",
+                  "Photo_Remove_Confirm.png", "Photo_Restore.png", "Export_Folder.png",
+                  "Export_Failed.png", "Info_Button.png"]
 
 PARTICLE_NAMES = ["cover_final_.plist", "pa_for_donut.plist", "star_blink_star.plist",
                   "dress_final.plist"]

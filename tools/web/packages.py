@@ -77,7 +77,7 @@ PACKAGES = [
     # dimmed backdrop and the sounds that the later screens share with them.
     ("grownups", ["Gate_Panel.png", *seq("Gate_Digit_%d.png", 10, 0), "Gate_Times.png",
                   "Gate_Equals.png", "Gate_Answer_Slot.png", *seq("Gate_Key_%d.png", 10, 0),
-                  "Gate_Close.png", "Settings_Panel.png", "Toggle_Music_On.png",
+                  "Gate_Close.png", "Settings_Panel.png", "Info_Button.png", "Toggle_Music_On.png",
                   "Toggle_Music_Off.png", "Toggle_Effects_On.png", "Toggle_Effects_Off.png",
                   "trans-bg_new.png", "Button_Click.mp3", "change2_2.mp3", "selected.mp3"]),
     ("book", ["Black_Bg.png", "Book_bottom_View.png", "Book_Front.png", "Book_Page.png",
@@ -108,7 +108,9 @@ PACKAGES = [
                  "coloring_selected.mp3",
                  "Camera_Button.png", "Camera_Flash.png", "camera_shutter.mp3"]),  # its photo
     ("gallery", ["Gallery_Bg.png", "Gallery_Empty.png", "Photo_Frame.png", "Photo_Frame_Large.png",
-                 "Photo_Remove.png", "Photo_Export.png", "Photo_Broken.png"]),
+                 "Photo_Remove.png", "Photo_Export.png", "Photo_Broken.png",
+                 "Photo_Remove_Confirm.png", "Photo_Restore.png", "Export_Folder.png",
+                 "Export_Failed.png"]),
 ]
 
 # What each screen (the class name of its layer, as the dump's "scene") needs before it may

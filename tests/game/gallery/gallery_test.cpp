@@ -2,7 +2,9 @@
 // the girl, and the gallery shows them, newest first, across restarts. Played through the driver
 // as a child would.
 #include <filesystem>
+#include <regex>
 
+#include "engine/core/HostServices.h"
 #include "engine/render/Image.h"
 #include "tests/game/tattoo/TattooPlayer.h"
 
@@ -98,6 +100,12 @@ class Gallery : public TattooPlayer {
     wait(0.5);
     for (char d : std::to_string(q["a"].get<int>() * q["b"].get<int>()))
       tapNode("Parental_Gate/digits[" + std::string(1, d) + "]");
+  }
+  // The large view's photo removed as a grown-up does: the bin, the gate, the bin with a tick.
+  void removeShownPhoto() {
+    tapNode("removeButton");
+    passGate();
+    tapNode("removeButton");
   }
   std::string textureOf(const std::string& path) const {
     const json n = node(path);
@@ -312,6 +320,12 @@ TEST_F(Gallery, TakingOutAndRemovingAreBehindTheGate) {
   ASSERT_TRUE(node("Parental_Gate").is_null());
   tapNode("removeButton");
   passGate(true);
+  // Past the gate the bin asks again, with a tick: only that second tap removes.
+  EXPECT_TRUE(fs::exists(galleryFolder() / photoName(2)));
+  EXPECT_EQ(dump()["state"]["removeAsked"], 1);
+  EXPECT_EQ(fs::path(node("removeButton")["texture"].get<std::string>()).filename(),
+            "Photo_Remove_Confirm.png");
+  tapNode("removeButton");
   EXPECT_FALSE(fs::exists(galleryFolder() / photoName(2)));
   EXPECT_FALSE(fs::exists(galleryFolder() / photoName(2, true)));
   json s = dump()["state"];
@@ -321,6 +335,7 @@ TEST_F(Gallery, TakingOutAndRemovingAreBehindTheGate) {
 
   tapNode("removeButton");
   passGate(true);
+  tapNode("removeButton");
   s = dump()["state"];
   EXPECT_EQ(s["photoCount"], 0);
   EXPECT_EQ(s["shownPhoto"], -1);
@@ -410,8 +425,7 @@ TEST_F(Gallery, ARemovedPhotosNumberIsNotGivenAgain) {
   run("frames 1");
   toGalleryFromTitle();
   tapNode("thumbnails[0]");  // photo 2, the newest
-  tapNode("removeButton");
-  passGate();
+  removeShownPhoto();
   ASSERT_FALSE(fs::exists(galleryFolder() / photoName(2)));
   run("back");
   tapNode("homeButton");
@@ -455,8 +469,7 @@ TEST_F(Gallery, ADamagedPhotoShowsTheBrokenPictureAndCanBeRemoved) {
   wait(0.3);                                       // its little grow
   EXPECT_NEAR(widthOf(node("fullView")), 768, 1);  // the large frame's window
   run("shot " + (folder / "broken.png").string());
-  tapNode("removeButton");
-  passGate();
+  removeShownPhoto();
   EXPECT_FALSE(fs::exists(galleryFolder() / photoName(4)));
   EXPECT_FALSE(fs::exists(galleryFolder() / photoName(4, true)));
   EXPECT_EQ(dump()["state"]["photoCount"], 4);
@@ -482,6 +495,206 @@ TEST_F(Gallery, AgainStartsTheSameDesignAfresh) {
   ASSERT_GE(calls.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 3),
             (std::vector<std::string>{"rectangleBannerHide", "bannerAdTop", "interstitialAd"}));
+}
+
+}  // namespace
+
+namespace {
+
+std::string bytesOf(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool loggedStartingWith(const std::vector<json>& logs, const std::string& start) {
+  for (const json& e : logs)
+    if (e["text"].get<std::string>().rfind(start, 0) == 0) return true;
+  return false;
+}
+
+// On the desktop a removed photo goes to the user's trash as file managers lay it out, and the
+// gallery brings the last one back. The bin asks again for a few seconds only, and a tap
+// elsewhere takes the question back.
+TEST_F(Gallery, ARemovedPhotoGoesToTheTrashAndComesBack) {
+  for (int n = 1; n <= 2; ++n) {
+    plant(photoName(n), n * 60);
+    plant(photoName(n, true), n * 60);
+  }
+  const std::string photo2 = bytesOf(galleryFolder() / photoName(2));
+  start();
+  run("frames 1");
+  toGalleryFromTitle();
+  EXPECT_FALSE(node("restoreButton")["visible"]);
+  tapNode("thumbnails[0]");  // photo 2
+  tapNode("removeButton");
+  passGate();
+  EXPECT_EQ(dump()["state"]["removeAsked"], 1);
+  wait(5.1);  // not tapped again in time
+  EXPECT_EQ(dump()["state"]["removeAsked"], 0);
+  EXPECT_EQ(textureOf("removeButton"), "Photo_Remove.png");
+  tapNode("removeButton");
+  passGate();
+  tap(512, 740);  // beside the photo: not meant
+  EXPECT_EQ(dump()["state"]["removeAsked"], 0);
+  EXPECT_TRUE(fs::exists(galleryFolder() / photoName(2)));
+  removeShownPhoto();
+
+  const fs::path trash = folder / "data" / "Trash";
+  EXPECT_FALSE(fs::exists(galleryFolder() / photoName(2)));
+  EXPECT_FALSE(fs::exists(galleryFolder() / photoName(2, true)));
+  EXPECT_EQ(bytesOf(trash / "files" / photoName(2)), photo2);
+  const std::string info = bytesOf(trash / "info" / (photoName(2) + ".trashinfo"));
+  EXPECT_TRUE(std::regex_match(
+      info, std::regex("\\[Trash Info\\]\nPath=" + (galleryFolder() / photoName(2)).string() +
+                       "\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n")))
+      << info;
+  EXPECT_TRUE(loggedStartingWith(
+      trace("log"), "photo removed: " + (galleryFolder() / photoName(2)).string() + " to " +
+                        (trash / "files").string()));
+  EXPECT_EQ(dump()["state"]["photoCount"], 1);
+  EXPECT_TRUE(node("restoreButton")["visible"]);
+  run("back");  // the page offers it too
+  EXPECT_TRUE(node("restoreButton")["visible"]);
+
+  tapNode("restoreButton");
+  passGate();
+  EXPECT_EQ(bytesOf(galleryFolder() / photoName(2)), photo2);
+  EXPECT_FALSE(fs::exists(trash / "files" / photoName(2)));
+  EXPECT_FALSE(fs::exists(trash / "info" / (photoName(2) + ".trashinfo")));
+  json s = dump()["state"];
+  EXPECT_EQ(s["photoCount"], 2);
+  EXPECT_EQ(s["shownPhoto"], 0);  // shown large, newest first
+  EXPECT_EQ(s["canBringBack"], 0);
+  EXPECT_FALSE(node("restoreButton")["visible"]);
+  run("frames 2");  // its thumbnail made again
+  EXPECT_EQ(readPng(galleryFolder() / photoName(2, true)).width, 4);
+}
+
+// Without a trash of the user's (the browser) the game's bin keeps a removed photo 30 days; a
+// photo brought back whose number was taken meanwhile takes the next one.
+TEST_F(Gallery, TheBinKeepsARemovedPhotoThirtyDays) {
+  struct Page : eng::HostServices {
+    double now = 1798800000;
+    double wallClockSeconds() const override { return now; }
+  } page;
+  for (int n = 1; n <= 3; ++n) plant(photoName(n), n * 60);
+  const std::string photo2 = bytesOf(galleryFolder() / photoName(2));
+  start();
+  eng::HostServices::install(&page);
+  run("frames 1");
+  toGalleryFromTitle();
+  tapNode("thumbnails[1]");  // photo 2
+  removeShownPhoto();
+  const fs::path bin = folder / "bin";
+  EXPECT_EQ(bytesOf(bin / "files" / photoName(2)), photo2);
+  EXPECT_TRUE(fs::exists(bin / "info" / (photoName(2) + ".trashinfo")));
+  EXPECT_FALSE(fs::exists(folder / "data" / "Trash"));
+
+  plant(photoName(2), 250);  // another page's photo took the number
+  tapNode("restoreButton");
+  passGate();
+  EXPECT_EQ(bytesOf(galleryFolder() / photoName(4)), photo2);
+  EXPECT_EQ(dump()["state"]["photoCount"], 4);
+
+  removeShownPhoto();  // photo 4, shown large
+  auto reopen = [&] {
+    tapNode("homeButton");
+    tapNode("homeButton");
+    run("frames 1");
+    toGalleryFromTitle();
+  };
+  page.now += 29 * 86400;
+  reopen();
+  EXPECT_EQ(dump()["state"]["canBringBack"], 1);
+  page.now += 2 * 86400;
+  reopen();
+  EXPECT_EQ(dump()["state"]["canBringBack"], 0);
+  EXPECT_FALSE(node("restoreButton")["visible"]);
+  EXPECT_FALSE(fs::exists(bin / "files" / photoName(4)));
+  EXPECT_TRUE(loggedStartingWith(trace("log"), "the bin let go of 1 photo"));
+}
+
+// A trash holding damaged entries offers only what it can bring back; a trash that cannot take
+// the photo at all leaves it to the bin.
+TEST_F(Gallery, ADamagedTrashOffersNothingItCannotBringBack) {
+  plant(photoName(1), 60);
+  plant(photoName(2), 120);
+  const fs::path trash = folder / "data" / "Trash";
+  fs::create_directories(trash / "files");
+  fs::create_directories(trash / "info");
+  const std::string path = "Path=" + galleryFolder().string() + "/";
+  const std::string date = "DeletionDate=2030-01-01T10:00:00\n";
+  auto entry = [&](const std::string& name, const std::string& info, bool file) {
+    if (!info.empty()) std::ofstream(trash / "info" / (name + ".trashinfo")) << info;
+    if (file) std::ofstream(trash / "files" / name) << "x";
+  };
+  entry("photo-000007.png", "[Trash Info]\n" + path + "photo-000007.png\n" + date, false);
+  entry("photo-000008.png", "[Trash Info]\n" + path + "photo-000008.png\nDeletionDate=?\n", true);
+  entry("photo-000009.png", "garbage\x01\x02", true);
+  entry("notes.txt", "[Trash Info]\n" + path + "notes.txt\n" + date, true);
+  start();
+  run("frames 1");
+  toGalleryFromTitle();
+  EXPECT_EQ(dump()["state"]["canBringBack"], 0);
+
+  // The user's trash is a file: the photo goes to the bin, and comes back from there.
+  run("back");
+  run("frames 1");
+  fs::remove_all(folder / "data");
+  std::ofstream(folder / "data") << "not a folder";
+  toGalleryFromTitle();
+  tapNode("thumbnails[0]");
+  removeShownPhoto();
+  EXPECT_TRUE(fs::exists(folder / "bin" / "files" / photoName(2)));
+  tapNode("restoreButton");
+  passGate();
+  EXPECT_TRUE(fs::exists(galleryFolder() / photoName(2)));
+}
+
+// A photo taken out is seen to go: it flies into the folder pictogram, which goes again; one that
+// cannot be taken out shows a cross on the folder, and the log says why, once.
+TEST_F(Gallery, ATakenOutPhotoIsSeenLeaving) {
+  plant(photoName(1), 60);
+  start();
+  run("frames 1");
+  toGalleryFromTitle();
+  tapNode("thumbnails[0]");
+  EXPECT_FALSE(node("exportFolder")["visible"]);
+  tapNode("exportButton");
+  passGate();
+  EXPECT_TRUE(node("exportFolder")["visible"]);
+  EXPECT_FALSE(node("exportFolder/exportFailed")["visible"]);
+  const json leaving = node("leavingPhoto");
+  ASSERT_FALSE(leaving.is_null());
+  EXPECT_EQ(fs::path(leaving["texture"].get<std::string>()).filename(), photoName(1));
+  wait(0.7);
+  auto [fx, fy] = centre("exportFolder");
+  auto [lx, ly] = centre("leavingPhoto");
+  EXPECT_NEAR(lx, fx, 2);
+  EXPECT_NEAR(ly, fy, 2);
+  run("shot " + (folder / "taken-out.png").string());
+  wait(2.5);
+  EXPECT_FALSE(node("exportFolder")["visible"]);
+  EXPECT_TRUE(loggedStartingWith(
+      trace("log"), "photo taken out: " + (galleryFolder() / photoName(1)).string() + " to " +
+                        (folder / "pictures").string()));
+
+  fs::remove_all(folder / "pictures");
+  std::ofstream(folder / "pictures") << "not a folder";
+  tapNode("exportButton");
+  passGate();
+  EXPECT_TRUE(node("exportFolder")["visible"]);
+  EXPECT_TRUE(node("exportFolder/exportFailed")["visible"]);
+  EXPECT_TRUE(node("leavingPhoto").is_null() || !node("leavingPhoto")["visible"]);
+  run("shot " + (folder / "not-taken-out.png").string());
+  int said = 0;
+  for (const json& e : trace("log"))
+    if (e["text"].get<std::string>().rfind("photo could not be taken out", 0) == 0) {
+      ++said;
+      EXPECT_NE(e["text"].get<std::string>().find("cannot make the folder"), std::string::npos)
+          << e["text"];
+    }
+  EXPECT_EQ(said, 1);
 }
 
 }  // namespace
