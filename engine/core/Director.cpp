@@ -55,6 +55,13 @@ void Director::replaceScene(Scene* scene) {
   if (running_) dispatcher_.holdNodeListeners(true);
 }
 
+void Director::cancelWaitingScene() {
+  if (!waitingForScene_) return;
+  waitingForScene_ = false;
+  pending_ = nullptr;
+  if (running_) dispatcher_.holdNodeListeners(false);
+}
+
 void Director::pause() {
   if (paused_) return;
   paused_ = true;

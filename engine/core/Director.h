@@ -92,6 +92,9 @@ class Director {
   // Whether the last frame boundary kept a pending scene out because it was not ready (a host's
   // loading bar shows while it is).
   bool isWaitingForScene() const { return waitingForScene_; }
+  // Gives up a replacement that waits (the child pressed back or tapped while the loading bar
+  // showed): the running scene stays, and hears touches and keys again.
+  void cancelWaitingScene();
 
   Scheduler& getScheduler() { return scheduler_; }
   ActionManager& getActionManager() { return actionManager_; }

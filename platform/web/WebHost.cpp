@@ -90,6 +90,7 @@ struct Host {
   bool frameToShow = false;  // commands ran frames that the canvas does not show yet
   bool firstFrameShown = false;
   bool waitingBarShown = false;  // the page's loading bar is over a screen that waits
+  bool backGivenUp = false;      // the back key's press gave up a wait: its release goes nowhere
   // The pending scene when a package landed while that scene still lacked some: made with
   // empty sprites, it is made afresh before it enters (not owned; only compared).
   eng::Scene* builtEarly = nullptr;
@@ -169,6 +170,18 @@ void afterFrames() {
   if (waiting == h.waitingBarShown) return;
   h.waitingBarShown = waiting;
   if (!waiting) EM_ASM({ Module.tsPackages.waitOver(); });
+}
+
+// Gives up a screen that waits for its packages (the loading bar goes); whether one waited.
+bool giveUpWaiting() {
+  Host& h = *gHost;
+  eng::Director& director = eng::Director::shared();
+  if (!director.isWaitingForScene()) return false;
+  director.cancelWaitingScene();
+  h.builtEarly = nullptr;
+  h.waitingBarShown = false;
+  EM_ASM({ Module.tsPackages.waitOver(); });
+  return true;
 }
 
 void announceFirstFrame() {
@@ -399,6 +412,9 @@ EMSCRIPTEN_KEEPALIVE void ts_web_pointer(int phase, int id, float x, float y) {
   if (!gHost || !gHost->renderer) return;
   eng::GLView* view = eng::Director::shared().getOpenGLView();
   if (!view) return;
+  // A finger put down while the next screen waits for its pictures gives up the wait: the screen
+  // under the loading bar answers it (its home button, or the same door again).
+  if (phase == 0) giveUpWaiting();
   switch (phase) {
     case 0:
       view->handleTouchBegin(id, x, y);
@@ -415,9 +431,18 @@ EMSCRIPTEN_KEEPALIVE void ts_web_pointer(int phase, int id, float x, float y) {
   }
 }
 
-// Escape and Backspace are the back key.
+// Escape and Backspace are the back key. While the next screen waits for its pictures, the back
+// key gives up the wait, which goes one step back: to the screen under the loading bar.
 EMSCRIPTEN_KEEPALIVE void ts_web_back_key(int pressed) {
   if (!gHost || !gHost->renderer) return;
+  if (pressed && giveUpWaiting()) {
+    gHost->backGivenUp = true;
+    return;
+  }
+  if (!pressed && gHost->backGivenUp) {
+    gHost->backGivenUp = false;
+    return;
+  }
   if (eng::GLView* view = eng::Director::shared().getOpenGLView())
     view->handleKey(eng::KeyCode::Back, pressed != 0);
 }

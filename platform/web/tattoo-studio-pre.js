@@ -965,6 +965,7 @@ Module.tsPackages = (function () {
                            // trip overlaps the end of the one before
   var kRetryMs = [500, 1000, 2000, 5000, 10000, 30000];
   var kStallMs = 8000;       // a download with no byte for this long is stopped and tried again
+  var kQuietMs = 1500;       // ... and one quiet for this long lets the next download start
   var kOfflineFailures = 3;  // failures in a row before the loading bar shows "no connection"
   var packages = tsBuild.packages.map(function (p, i) {
     return { name: p.name, url: p.url, bytes: p.bytes, sha256: p.sha256, order: i,
@@ -1149,7 +1150,7 @@ Module.tsPackages = (function () {
     // stopped and tried again, and the packages behind it go on.
     var watchdog = setInterval(function () {
       if (p.stop !== stop) return clearInterval(watchdog);
-      if (now() - p.lastByteMs < kStallMs) return;
+      if (now() - p.lastByteMs < kStallMs) return next();
       clearInterval(watchdog);
       failed(p, "no byte for " + kStallMs / 1000 + " s");
     }, 1000);
@@ -1162,7 +1163,8 @@ Module.tsPackages = (function () {
   function inFlight() { return packages.filter(function (p) { return p.state === "fetching"; }); }
 
   // Starts the next download, if the network has room: at most two at once, the second only
-  // once the first nearly has all its bytes. The program and the title's package go alone.
+  // once the first nearly has all its bytes (or has gone quiet). The program and the title's
+  // package go alone.
   function next() {
     var t = now();
     var first = packages[0];
@@ -1170,7 +1172,10 @@ Module.tsPackages = (function () {
     if (!program.done || first.state === "queued" || first.state === "fetching") return;
     var flying = inFlight();
     if (flying.length >= 2) return;
-    if (flying.length === 1 && flying[0].bytes - flying[0].received > kLookahead) return;
+    // One that has had no byte for a while is no reason for the rest to wait behind it.
+    if (flying.length === 1 && flying[0].bytes - flying[0].received > kLookahead &&
+        t - flying[0].lastByteMs < kQuietMs)
+      return;
     var order = hurried.concat(packages);
     for (var i = 0; i < order.length; ++i) {
       var p = order[i];

@@ -47,8 +47,8 @@ const browser = await chromium.launch(launchOptions(chromiumPath));
 // A fresh context (its own IndexedDB) with `init` run in every page before the page's scripts.
 // Each case closes its contexts; one that gave up half-way has them closed after it.
 const openContexts = new Set();
-async function newGame(init, initArg) {
-  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+async function newGame(init, initArg, options = {}) {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, ...options });
   openContexts.add(context);
   context.on("close", () => openContexts.delete(context));
   const page = await context.newPage();
@@ -100,6 +100,24 @@ async function clickNode(page, p) {
   await page.waitForTimeout(800);
   return (await dump(page)).scene;
 }
+// A real finger (CDP touch events) on the canvas at (x, y) in design units, or on a node; the
+// game runs `settle` seconds after.
+async function touchAt(page, x, y, settle = 1.2) {
+  const cdp = await page.context().newCDPSession(page);
+  const box = await page.locator("#canvas").boundingBox();
+  const point = { x: box.x + (x * box.width) / 1024, y: box.y + ((768 - y) * box.height) / 768 };
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [point] });
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await cdp.detach();
+  await command(page, `wait ${settle}`);
+}
+async function touchNode(page, node, settle) {
+  const at = centreOf(await dump(page), node);
+  if (!at) throw new Error(`no node ${node} on ${(await dump(page)).scene}`);
+  await touchAt(page, at[0], at[1], settle);
+}
+const loadingShown = (page) => page.evaluate(() => !document.getElementById("loading").hidden);
+
 // Runs the game until `scene` has entered (its packages may still be on their way: real time
 // passes too); whether it did within 20 s.
 async function reach(page, scene) {
@@ -358,19 +376,7 @@ const cases = {
     await page.goto(address);
     if (!check(await started(page), "the game starts")) return;
     await page.evaluate(() => window.tattooStudio.assetsLoaded);
-    const cdp = await context.newCDPSession(page);
-    const box = await page.locator("#canvas").boundingBox();
-    const touchAt = async (x, y) => {
-      const point = { x: box.x + (x * box.width) / 1024, y: box.y + ((768 - y) * box.height) / 768 };
-      await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [point] });
-      await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
-      await command(page, "wait 1.2");
-    };
-    const touch = async (node) => {
-      const at = centreOf(await dump(page), node);
-      if (!at) throw new Error(`no node ${node} on ${(await dump(page)).scene}`);
-      await touchAt(at[0], at[1]);
-    };
+    const touch = (node) => touchNode(page, node);
     const back = async () => {
       await page.goBack({ waitUntil: "commit", timeout: 3000 }).catch(() => {});
       await command(page, "wait 0.8");
@@ -382,7 +388,7 @@ const cases = {
     const steps = [
       [() => touch("playButton"), "Main_Screen", false],
       [async () => { await touch("playButton"); await touch("viewButtons[0]"); }, "Level_Screen", false],
-      [async () => { await touch("viewButtons[0]"); await touchAt(700, 400); }, "same", true],
+      [async () => { await touch("viewButtons[0]"); await touchAt(page, 700, 400); }, "same", true],
       [() => touch("Exit_PopUp_Ad_View/yesButton"), null, false],
       [() => touch("viewButtons[1]"), "same", true],
       [() => touch("Exit_PopUp_Ad_View/yesButton"), "Main_Screen", false],
@@ -508,6 +514,40 @@ const cases = {
       .map((n) => `gallery/${n}`).sort();
     check(JSON.stringify(photos) === JSON.stringify(want), `the new photo has a number of its own (${photos.join(", ")})`);
     noErrors(errors);
+    await context.close();
+  },
+
+  // A screen that waits for a package that does not come (the book's): the back key gives up
+  // the wait (one step back, to the screen under the loading bar), and so does a finger, which
+  // the screen then answers. Once the package comes, the book opens.
+  async "a screen that waits"() {
+    const { context, page, errors } = await newGame(null, null, { hasTouch: true });
+    let holding = true;
+    await page.route("**/packs/book.pack", (route) => { if (!holding) route.continue(); });
+    await page.goto(address);
+    if (!check(await started(page), "the game starts")) return;
+    await page.waitForFunction(() => window.tattooStudio.packages().every((p) => p.name === "book" || p.state === "mounted"),
+                               null, { timeout: 20000 });
+    await tapNode(page, "playButton");
+    if (!check(await reach(page, "Level_Screen"), "the activity choice")) return;
+    await touchNode(page, "viewButtons[0]");
+    check((await dump(page)).scene === "Level_Screen" && (await loadingShown(page)), "the book waits under the loading bar");
+    await page.keyboard.press("Escape");
+    await command(page, "wait 0.5");
+    check((await dump(page)).scene === "Level_Screen" && !(await loadingShown(page)),
+          "the back key gives up the wait, and stays on the activity choice");
+    await touchNode(page, "viewButtons[0]");
+    check(await loadingShown(page), "the book waits again");
+    await touchNode(page, "viewButtons[1]");
+    check(await reach(page, "girl_DRessup"), "a finger gives up the wait and the dress-up's door opens");
+    holding = false;
+    await command(page, "back");
+    await command(page, "wait 0.5");
+    await tapNode(page, "Exit_PopUp_Ad_View/yesButton");
+    if (!check(await reach(page, "Level_Screen"), "back at the activity choice")) return;
+    await tapNode(page, "viewButtons[0]");
+    check(await reach(page, "Level_screen_book"), "once its package comes, the book opens");
+    noErrors(errors.filter((e) => !e.startsWith("Failed to load resource")));
     await context.close();
   },
 
