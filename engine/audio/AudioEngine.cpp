@@ -120,8 +120,18 @@ unsigned AudioEngine::playEffect(const std::string& name, bool loop, float pitch
   const unsigned id = lastEffectId_;
   // Checked while muted too: the file is missing all the same.
   const std::string path = soundPath(name, "playEffect");
-  if (!effectsMuted_)
+  if (!effectsMuted_) {
     backend_->playEffect(id, path, loop, soundPitch(pitch), soundPan(pan), soundLevel(gain));
+    if (!path.empty() && duckingSounds_.count(name)) {
+      auto known = voiceDurations_.find(path);
+      if (known == voiceDurations_.end())
+        known = voiceDurations_.emplace(path, soundFileDuration(path).value_or(1.0)).first;
+      Voice voice;
+      voice.remaining = known->second;
+      voice.loop = loop;
+      voices_[id] = voice;
+    }
+  }
   AudioEvent event;
   event.op = "playEffect";
   event.file = name;
@@ -137,6 +147,10 @@ unsigned AudioEngine::playEffect(const std::string& name, bool loop, float pitch
 
 void AudioEngine::pauseEffect(unsigned id) {
   backend_->pauseEffect(id);
+  if (auto it = voices_.find(id); it != voices_.end()) {
+    it->second.paused = true;
+    it->second.pausedByAll = false;
+  }
   AudioEvent event;
   event.op = "pauseEffect";
   event.id = id;
@@ -145,6 +159,10 @@ void AudioEngine::pauseEffect(unsigned id) {
 
 void AudioEngine::resumeEffect(unsigned id) {
   backend_->resumeEffect(id);
+  if (auto it = voices_.find(id); it != voices_.end()) {
+    it->second.paused = false;
+    it->second.pausedByAll = false;
+  }
   AudioEvent event;
   event.op = "resumeEffect";
   event.id = id;
@@ -153,6 +171,7 @@ void AudioEngine::resumeEffect(unsigned id) {
 
 void AudioEngine::stopEffect(unsigned id) {
   backend_->stopEffect(id);
+  voices_.erase(id);
   AudioEvent event;
   event.op = "stopEffect";
   event.id = id;
@@ -161,16 +180,27 @@ void AudioEngine::stopEffect(unsigned id) {
 
 void AudioEngine::pauseAllEffects() {
   backend_->pauseAllEffects();
+  for (auto& [id, v] : voices_) {
+    if (v.paused) continue;
+    v.paused = true;
+    v.pausedByAll = true;
+  }
   report("pauseAllEffects");
 }
 
 void AudioEngine::resumeAllEffects() {
   backend_->resumeAllEffects();
+  for (auto& [id, v] : voices_) {
+    if (!v.pausedByAll) continue;
+    v.paused = false;
+    v.pausedByAll = false;
+  }
   report("resumeAllEffects");
 }
 
 void AudioEngine::stopAllEffects() {
   backend_->stopAllEffects();
+  voices_.clear();
   report("stopAllEffects");
 }
 
@@ -189,12 +219,53 @@ void AudioEngine::setMusicMuted(bool muted) {
 }
 
 void AudioEngine::setEffectsMuted(bool muted) {
-  if (muted && !effectsMuted_) backend_->stopAllEffects();
+  if (muted && !effectsMuted_) {
+    backend_->stopAllEffects();
+    voices_.clear();
+  }
   effectsMuted_ = muted;
+}
+
+void AudioEngine::setDuckingSounds(const std::vector<std::string>& names) {
+  duckingSounds_ = std::unordered_set<std::string>(names.begin(), names.end());
+}
+
+float AudioEngine::musicDuckGain() const {
+  return std::pow(10.0f, duckDb_ / 20.0f);
 }
 
 void AudioEngine::update(double dt) {
   backend_->update(dt);
+  if (std::isfinite(dt) && dt > 0.0) stepDucking(dt);
+}
+
+void AudioEngine::stepDucking(double dt) {
+  for (auto it = voices_.begin(); it != voices_.end();) {
+    Voice& v = it->second;
+    if (!v.paused && !v.loop) v.remaining -= dt;
+    // The same tolerance as the recording backend's: a voice ends on the frame its sound does.
+    if (!v.loop && v.remaining <= 1e-9)
+      it = voices_.erase(it);
+    else
+      ++it;
+  }
+  // Linear in dB, which the ear hears as an even glide; the way down is short so the first
+  // syllable is already clear, the way up slower so the music does not jump back.
+  const float before = duckDb_;
+  if (!voices_.empty())
+    duckDb_ = std::max(-kDuckDepthDb, duckDb_ - float(kDuckDepthDb * dt / kDuckDownSeconds));
+  else
+    duckDb_ = std::min(0.0f, duckDb_ + float(kDuckDepthDb * dt / kDuckUpSeconds));
+  // Frame-sum rounding must not leave a last step of a thousandth of a dB.
+  if (std::fabs(duckDb_) < 1e-3f) duckDb_ = 0.0f;
+  if (std::fabs(duckDb_ + kDuckDepthDb) < 1e-3f) duckDb_ = -kDuckDepthDb;
+  if (duckDb_ == before) return;
+  backend_->setMusicVolume(backendMusicVolume());
+  AudioEvent event;
+  event.op = "musicDuck";
+  event.value = backendMusicVolume();
+  event.gain = musicDuckGain();
+  report(event);
 }
 
 }  // namespace eng

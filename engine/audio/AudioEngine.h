@@ -3,15 +3,20 @@
 // the backend a host installs (recording for headless runs, a mixer on the desktop, ...). Every
 // call is also reported to an observer, which the automation driver turns into its audio trace.
 // The grown-ups' mute of the music and of the effects is honoured here, for every sound of the
-// game, so that no game code has to ask.
+// game, so that no game code has to ask. So is the music's ducking: while a voice plays (the
+// sounds named by setDuckingSounds) the music steps down, and every backend hears it as the
+// music's volume.
 //
 // Game code runs on one thread; so does this engine and whatever backend it holds.
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace eng {
 
@@ -56,13 +61,15 @@ class AudioBackend {
 struct AudioEvent {
   std::string op;  // playEffect, pauseEffect, resumeEffect, stopEffect, stopAllEffects,
                    // pauseAllEffects, resumeAllEffects, playMusic, stopMusic, pauseMusic,
-                   // resumeMusic, musicVolume, effectsVolume
+                   // resumeMusic, musicVolume, effectsVolume, musicDuck
   std::string file;
   bool loop = false;
   float pitch = 1.0f;
   float pan = 0.0f;
   float gain = 1.0f;
   unsigned id = 0;
+  // musicVolume, effectsVolume: the volume the game set. musicDuck: the music's volume as the
+  // backend now plays it (0 while muted), with `gain` the ducking's factor on musicVolume.
   float value = 0.0f;
   // playMusic and playEffect only: the call was made while its kind of sound was muted, so the
   // backend played nothing audible (an effect not at all, the music at volume 0).
@@ -136,7 +143,20 @@ class AudioEngine {
   void setEffectsMuted(bool muted);
   bool effectsMuted() const { return effectsMuted_; }
 
-  // Called by the host once per frame with the frame's duration in seconds; not reported.
+  // Effects whose asset names are given here are a voice the child should hear over the music:
+  // while one plays, the music steps down by kDuckDepthDb (over kDuckDownSeconds, linearly in
+  // dB) and comes back up over kDuckUpSeconds once the last one has ended, been stopped or
+  // been muted. A voice's end is its file's length after its start, paused time not counted
+  // (1 s when the length cannot be read). Replaces the names given before; none at the start.
+  void setDuckingSounds(const std::vector<std::string>& names);
+  static constexpr float kDuckDepthDb = 11.0f;
+  static constexpr double kDuckDownSeconds = 0.05;
+  static constexpr double kDuckUpSeconds = 0.3;
+  // The ducking's current factor on the music's volume: 1 when no voice plays.
+  float musicDuckGain() const;
+
+  // Called by the host once per frame with the frame's duration in seconds. Not reported, but
+  // each step of the music's ducking it makes is (op musicDuck).
   void update(double dt);
 
  private:
@@ -145,7 +165,15 @@ class AudioEngine {
   std::string soundPath(const std::string& name, const char* call);
   void report(const AudioEvent& event) const;
   void report(const char* op) const;
-  float backendMusicVolume() const { return musicMuted_ ? 0.0f : musicVolume_; }
+  float backendMusicVolume() const { return musicMuted_ ? 0.0f : musicVolume_ * musicDuckGain(); }
+  // The voices that play now, by effect id.
+  struct Voice {
+    double remaining = 0.0;  // seconds; a looping voice lasts until it is stopped
+    bool loop = false;
+    bool paused = false;
+    bool pausedByAll = false;
+  };
+  void stepDucking(double dt);
 
   std::unique_ptr<AudioBackend> backend_;
   Observer observer_;
@@ -158,6 +186,10 @@ class AudioEngine {
   // at most the names the game's code asks for and the files of its asset folder.
   std::unordered_set<std::string> missingSaid_;
   std::unordered_set<std::string> filesChecked_;
+  std::unordered_set<std::string> duckingSounds_;
+  std::unordered_map<std::string, double> voiceDurations_;  // by resolved path
+  std::map<unsigned, Voice> voices_;
+  float duckDb_ = 0.0f;  // 0 down to -kDuckDepthDb
 };
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 #include "engine/core/GLView.h"
 #include "engine/scene/Scene.h"
 #include "game/ads/Promolux.h"
+#include "game/app/Praise.h"
 #include "game/app/SharedGlobals.h"
 #include "game/grownups/GrownUps.h"
 #include "game/screens/Main_Screen.h"
@@ -18,6 +19,8 @@ void startBackgroundMusic() {
   audio.playMusic(kBackgroundMusic, true);
   audio.setMusicVolume(0.4f);
   audio.setEffectsVolume(1.2f);
+  // The praise is the game's voice: the music steps back while it speaks.
+  audio.setDuckingSounds({kPraiseSounds.begin(), kPraiseSounds.end()});
 }
 
 }  // namespace

@@ -246,9 +246,13 @@ std::string audioFields(const eng::AudioEvent& e) {
     field("id");
     appendJsonNumber(f, e.id);
   }
-  if (e.op == "musicVolume" || e.op == "effectsVolume") {
+  if (e.op == "musicVolume" || e.op == "effectsVolume" || e.op == "musicDuck") {
     field("value");
     appendJsonNumber(f, e.value);
+  }
+  if (e.op == "musicDuck") {
+    field("gain");
+    appendJsonNumber(f, e.gain);
   }
   // Only on sounds the grown-ups' settings muted: every other line reads as it always did.
   if (e.muted && (e.op == "playEffect" || e.op == "playMusic")) {

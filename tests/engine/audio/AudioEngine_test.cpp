@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -324,6 +325,116 @@ TEST(AudioEngine, WorksWithoutAnInstalledBackend) {
   AudioEngine& shared = AudioEngine::shared();
   EXPECT_EQ(&shared, &AudioEngine::shared());
   EXPECT_NE(shared.playEffect("nothing here.mp3"), 0u);
+}
+
+}  // namespace
+}  // namespace eng
+
+namespace eng {
+namespace {
+
+// The music's volume at the backend, frame by frame at 60 fps, while a voice (0.5 s) plays.
+class DuckingTest : public AudioEngineTest {
+ protected:
+  void SetUp() override {
+    AudioEngineTest::SetUp();
+    tmp_.write("voice.wav", audio_test::wav({}));
+    engine_.setDuckingSounds({"voice.wav"});
+    engine_.playMusic("music.wav", true);
+    engine_.setMusicVolume(0.4f);
+  }
+  std::vector<float> frames(int n) {
+    std::vector<float> volumes;
+    for (int i = 0; i < n; ++i) {
+      engine_.update(1.0 / 60);
+      volumes.push_back(rec_->musicVolume());
+    }
+    return volumes;
+  }
+  static constexpr float kDucked = 0.4f * 0.28183815f;  // 0.4 at -11 dB
+};
+
+TEST_F(DuckingTest, TheMusicStepsDownWhileAVoicePlaysAndBackAfter) {
+  engine_.playEffect("voice.wav");
+  calls_.clear();
+  const std::vector<float> v = frames(60);
+  // Down in three frames (50 ms), held to the voice's end (the thirtieth frame), up over eighteen
+  // (300 ms).
+  EXPECT_LT(v[0], 0.4f);
+  EXPECT_GT(v[1], kDucked);
+  EXPECT_NEAR(v[2], kDucked, 1e-4);
+  EXPECT_NEAR(v[28], kDucked, 1e-4);
+  EXPECT_GT(v[29], kDucked);
+  EXPECT_LT(v[45], 0.4f);
+  EXPECT_EQ(v[46], 0.4f);
+  for (size_t i = 1; i < 29; ++i) EXPECT_LE(v[i], v[i - 1]) << "frame " << i;
+  for (size_t i = 29; i < v.size(); ++i) EXPECT_GE(v[i], v[i - 1]) << "frame " << i;
+  // Each step is reported with the volume the backend plays at, none once the music is back.
+  ASSERT_EQ(calls_.size(), 3u + 18u);
+  for (const std::string& c : calls_) EXPECT_EQ(c, "musicDuck");
+  EXPECT_FLOAT_EQ(engine_.musicDuckGain(), 1.0f);
+}
+
+TEST_F(DuckingTest, OnlyVoicesDuckAndTheMutesStillHold) {
+  engine_.playEffect("click.wav");
+  EXPECT_EQ(frames(10).back(), 0.4f);
+
+  // Muted music stays silent through the ducking; unmuted mid-way it plays at the ducked level.
+  engine_.setMusicMuted(true);
+  engine_.playEffect("voice.wav");
+  for (float volume : frames(10)) EXPECT_EQ(volume, 0.0f);
+  engine_.setMusicMuted(false);
+  EXPECT_NEAR(rec_->musicVolume(), kDucked, 1e-4);
+  // The music volume the game sets meanwhile is ducked too.
+  engine_.setMusicVolume(0.2f);
+  EXPECT_NEAR(rec_->musicVolume(), 0.2f * 0.28183815f, 1e-4);
+  engine_.setMusicVolume(0.4f);
+
+  // Muting the effects silences the voice: the music comes back up.
+  engine_.setEffectsMuted(true);
+  EXPECT_NEAR(frames(18).back(), 0.4f, 1e-6);
+  // A muted voice never plays, so never ducks.
+  engine_.playEffect("voice.wav");
+  EXPECT_EQ(frames(5).back(), 0.4f);
+}
+
+TEST_F(DuckingTest, AStoppedVoiceEndsTheDuckingAndAPausedOneHoldsIt) {
+  struct Case {
+    const char* name;
+    std::function<void(AudioEngine&, unsigned)> act;
+    bool ducked;  // 1 s after the voice started
+  };
+  const Case cases[] = {
+      {"stopped", [](AudioEngine& e, unsigned id) { e.stopEffect(id); }, false},
+      {"all stopped", [](AudioEngine& e, unsigned) { e.stopAllEffects(); }, false},
+      {"paused", [](AudioEngine& e, unsigned id) { e.pauseEffect(id); }, true},
+      {"all paused", [](AudioEngine& e, unsigned) { e.pauseAllEffects(); }, true},
+      {"looping", [](AudioEngine&, unsigned) {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine_.stopAllEffects();
+    frames(30);
+    const unsigned id = engine_.playEffect("voice.wav", std::string(c.name) == "looping");
+    frames(6);
+    c.act(engine_, id);
+    const float after = frames(54).back();
+    if (c.ducked)
+      EXPECT_NEAR(after, kDucked, 1e-4);
+    else
+      EXPECT_NEAR(after, 0.4f, 1e-6);
+  }
+  // A paused voice, resumed, plays out the rest of its length.
+  engine_.stopAllEffects();
+  frames(30);
+  const unsigned id = engine_.playEffect("voice.wav");
+  frames(15);
+  engine_.pauseAllEffects();
+  frames(60);
+  engine_.resumeAllEffects();
+  EXPECT_NEAR(frames(14).back(), kDucked, 1e-4);
+  EXPECT_GT(frames(3).back(), kDucked);
+  (void)id;
 }
 
 }  // namespace

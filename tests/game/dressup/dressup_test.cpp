@@ -92,7 +92,8 @@ class DressUp : public GameRun {
     std::vector<std::string> out;
     auto all = trace();
     for (size_t i = from; i < all.size(); ++i) {
-      if (all[i]["ev"] != "audio") continue;
+      // The engine's own steps of the music under the praise are not the screen's calls.
+      if (all[i]["ev"] != "audio" || all[i]["op"] == "musicDuck") continue;
       if (all[i]["op"] == "playEffect")
         out.push_back(all[i]["file"]);
       else if (all[i]["op"] == "stopAllEffects")
