@@ -1,10 +1,12 @@
 #include "engine/audio/RecordingAudioBackend.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 namespace eng {
 namespace {
@@ -236,6 +238,7 @@ double RecordingAudioBackend::durationOf(const std::string& path) {
 }
 
 void RecordingAudioBackend::playMusic(const std::string& path, bool loop) {
+  musicAt_ = 0;
   const float volume = music_.volume;
   music_ = MusicState{};
   music_.volume = volume;
@@ -279,6 +282,7 @@ void RecordingAudioBackend::playEffect(unsigned id, const std::string& path, boo
   e.duration = durationOf(path);
   e.remaining = e.duration;
   effects_[id] = std::move(e);
+  mixAt_[id] = 0;
 }
 
 void RecordingAudioBackend::pauseEffect(unsigned id) {
@@ -325,8 +329,63 @@ void RecordingAudioBackend::stopAllEffects() {
   effects_.clear();
 }
 
+void RecordingAudioBackend::startMix(SampleLoader loader) {
+  loader_ = std::move(loader);
+  limiter_ = std::make_unique<OutputLimiter>(1, kMixRate);
+  mixStats_ = {};
+  mixedSeconds_ = 0.0;
+}
+
+const std::vector<float>& RecordingAudioBackend::samplesOf(const std::string& path) {
+  auto it = samples_.find(path);
+  if (it == samples_.end())
+    it = samples_.emplace(path, loader_(path).value_or(std::vector<float>{})).first;
+  return it->second;
+}
+
+// The frames of this step: those between the whole-frame counts before and after it, so steps
+// of any length add up to the same mix.
+void RecordingAudioBackend::mix(double dt) {
+  const auto before = static_cast<std::size_t>(std::llround(mixedSeconds_ * kMixRate));
+  mixedSeconds_ += dt;
+  const auto after = static_cast<std::size_t>(std::llround(mixedSeconds_ * kMixRate));
+  const std::size_t frames = after - before;
+  mixBuffer_.assign(frames, 0.0f);
+  auto add = [&](const std::vector<float>& pcm, std::size_t& at, bool loop, float volume) {
+    const float gain = std::min(volume, 1.0f) * kMixHeadroom;
+    for (std::size_t i = 0; i < frames && !pcm.empty(); ++i) {
+      if (at >= pcm.size()) {
+        if (!loop) break;
+        at = 0;
+      }
+      mixBuffer_[i] += pcm[at++] * gain;
+    }
+  };
+  for (auto it = mixAt_.begin(); it != mixAt_.end();) {
+    if (!effects_.count(it->first))
+      it = mixAt_.erase(it);
+    else
+      ++it;
+  }
+  for (const auto& [id, e] : effects_) {
+    std::size_t& at = mixAt_[id];
+    if (e.playing) add(samplesOf(e.file), at, e.loop, effectsVolume_ * e.gain);
+  }
+  if (music_.file.empty()) musicAt_ = 0;
+  if (music_.playing) add(samplesOf(music_.file), musicAt_, music_.loop, music_.volume);
+  for (float v : mixBuffer_)
+    mixStats_.sumPeak = std::max(mixStats_.sumPeak, std::fabs(v) / kMixHeadroom);
+  limiter_->process(mixBuffer_.data(), frames);
+  for (float v : mixBuffer_) {
+    mixStats_.peak = std::max(mixStats_.peak, std::fabs(v));
+    if (std::fabs(v) >= 1.0f) ++mixStats_.fullScale;
+  }
+  mixStats_.frames += frames;
+}
+
 void RecordingAudioBackend::update(double dt) {
   if (!(dt > 0.0) || !std::isfinite(dt)) return;
+  if (limiter_) mix(dt);
   for (auto it = effects_.begin(); it != effects_.end();) {
     EffectState& e = it->second;
     if (e.playing && !e.loop) {

@@ -6,16 +6,24 @@
 // (paused time does not count), and is then forgotten, like a stopped one. Durations come from the
 // file's header (WAV sizes, MP3 frame headers); a file of unknown duration lasts 1 s. Pitch and pan
 // are recorded but do not change how long a sound lasts.
+//
+// On request (startMix) it also mixes what it plays, as the window's mixer does: each voice at
+// its volume (clamped to 1) times the mix headroom, summed, through the output limiter. Tests use
+// this to measure the loudest moments of the game; the mix is mono, which is the louder side of
+// the window's stereo (a pan only ever lowers one side there), and pitch is ignored as there.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/audio/OutputLimiter.h"
 
 namespace eng {
 
@@ -50,6 +58,17 @@ struct MusicState {
 
 class RecordingAudioBackend : public AudioBackend {
  public:
+  static constexpr int kMixRate = 44100;
+  // A sound's samples for the mix: mono at kMixRate, full scale 1. Nothing when it cannot be
+  // decoded; that sound then adds silence.
+  using SampleLoader = std::function<std::optional<std::vector<float>>(const std::string& path)>;
+  struct MixStats {
+    std::size_t frames = 0;
+    float peak = 0.0f;          // the loudest output sample
+    float sumPeak = 0.0f;       // the loudest sum at full level, before headroom and limiter
+    std::size_t fullScale = 0;  // output samples at full scale (|s| >= 1)
+  };
+
   void playMusic(const std::string& path, bool loop) override;
   void stopMusic() override;
   void pauseMusic() override;
@@ -83,14 +102,29 @@ class RecordingAudioBackend : public AudioBackend {
   std::size_t playingEffectCount() const;
   std::size_t pausedEffectCount() const;
 
+  // From now on each update() also mixes the time it covers, of what plays then.
+  void startMix(SampleLoader loader);
+  const MixStats& mixStats() const { return mixStats_; }
+
  private:
   double durationOf(const std::string& path);
+  const std::vector<float>& samplesOf(const std::string& path);
+  void mix(double dt);
 
   MusicState music_;
   std::map<unsigned, EffectState> effects_;
   float effectsVolume_ = 1.0f;
   // Durations by path: games replay the same few files thousands of times.
   std::unordered_map<std::string, double> durations_;
+
+  SampleLoader loader_;
+  std::unique_ptr<OutputLimiter> limiter_;
+  std::unordered_map<std::string, std::vector<float>> samples_;  // by path, empty when undecodable
+  std::map<unsigned, std::size_t> mixAt_;                        // each effect's next sample
+  std::size_t musicAt_ = 0;
+  double mixedSeconds_ = 0.0;
+  MixStats mixStats_;
+  std::vector<float> mixBuffer_;
 };
 
 }  // namespace eng

@@ -45,7 +45,7 @@ class QuietAlsaProbe {
 
 int mixerVolume(float linear) {
   if (!std::isfinite(linear) || linear <= 0) return 0;
-  return static_cast<int>(std::lround(std::min(linear, 1.0f) * MIX_MAX_VOLUME));
+  return static_cast<int>(std::lround(std::min(linear, 1.0f) * eng::kMixHeadroom * MIX_MAX_VOLUME));
 }
 
 }  // namespace
@@ -78,9 +78,30 @@ MixerAudioBackend::MixerAudioBackend(const Config& config) : config_(config) {
   config_.maxChannels = std::max(config_.channels, config_.maxChannels);
   channels_ = Mix_AllocateChannels(config_.channels);
   channelOwner_.assign(static_cast<size_t>(channels_), 0);
+  int frequency = 0, deviceChannels = 0;
+  Uint16 format = 0;
+  if (Mix_QuerySpec(&frequency, &format, &deviceChannels) != 0 && format == AUDIO_S16SYS) {
+    limiterChannels_ = static_cast<size_t>(std::max(1, deviceChannels));
+    limiter_ = std::make_unique<eng::OutputLimiter>(deviceChannels, frequency);
+    Mix_SetPostMix(&MixerAudioBackend::limitOutput, this);
+  }
+}
+
+void MixerAudioBackend::limitOutput(void* self, unsigned char* stream, int bytes) {
+  auto* backend = static_cast<MixerAudioBackend*>(self);
+  auto* samples = reinterpret_cast<Sint16*>(stream);
+  const size_t count = static_cast<size_t>(bytes) / sizeof(Sint16);
+  std::vector<float>& buffer = backend->limited_;
+  buffer.resize(count);  // allocates on the first callback only: the buffer size stays
+  for (size_t i = 0; i < count; ++i) buffer[i] = samples[i] / 32768.0f;
+  backend->limiter_->process(buffer.data(), count / backend->limiterChannels_);
+  for (size_t i = 0; i < count; ++i)
+    samples[i] = static_cast<Sint16>(
+        std::lround(std::clamp(buffer[i], -1.0f, 32767.0f / 32768.0f) * 32768.0f));
 }
 
 MixerAudioBackend::~MixerAudioBackend() {
+  Mix_SetPostMix(nullptr, nullptr);
   Mix_HaltChannel(-1);
   Mix_HaltMusic();
   if (music_) Mix_FreeMusic(music_);

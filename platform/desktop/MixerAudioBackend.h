@@ -6,9 +6,12 @@
 // channel, else the channel of the oldest paused instance (a paused tool loop, say), else more
 // channels (up to maxChannels), else the channel of the oldest playing instance.
 //
-// Volumes are linear and clamped to the mixer's 0..MIX_MAX_VOLUME (the game's 1.2 plays at full
-// volume); an effect's volume is the effects volume times its gain. Pan moves the sound between
-// the speakers; pitch is not supported by the mixer and is ignored.
+// Volumes are linear and clamped to 0..1 (the game's 1.2 plays at full volume); an effect's
+// volume is the effects volume times its gain. Every volume enters the mixer at the engine's mix
+// headroom (half of MIX_MAX_VOLUME at full volume), so the mixer's 16-bit sum of a few sounds does
+// not clip, and the output limiter after the sum gives the level back and keeps it below full
+// scale. Pan moves the sound between the speakers; pitch is not supported by the mixer and is
+// ignored.
 //
 // suspend() / unsuspend() are the host's own pause for the background: they pause what is
 // audible and later resume exactly that, leaving the game's own pauses as they were.
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/audio/OutputLimiter.h"
 
 struct Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;
@@ -87,6 +91,8 @@ class MixerAudioBackend final : public eng::AudioBackend {
     bool pausedByAll = false;  // resumeAllEffects wakes it
   };
   MixerAudioBackend(const Config& config);
+  // The mixer's post-mix hook, on the audio thread: the only user of limiter_ and limited_.
+  static void limitOutput(void* self, unsigned char* stream, int bytes);
   void reapFinished();
   int takeChannel();
   void forget(unsigned id);
@@ -105,6 +111,9 @@ class MixerAudioBackend final : public eng::AudioBackend {
   bool suspended_ = false;
   std::vector<unsigned> suspendedEffects_;
   bool suspendedMusic_ = false;
+  std::unique_ptr<eng::OutputLimiter> limiter_;  // null when the device is not 16-bit
+  std::vector<float> limited_;
+  size_t limiterChannels_ = 1;
 };
 
 }  // namespace desktop

@@ -746,6 +746,37 @@ Module.tsAudio = (function () {
 
   function clamp01(v) { return Math.max(0, Math.min(1, v)); }
 
+  // Every sound goes out through one stage, so overlapping sounds never clip: the browser's
+  // compressor set hard and fast as a limiter just under full scale (its automatic makeup gain,
+  // which the Web Audio specification fixes from the curve, taken back off so quiet sounds keep
+  // their level, as on the desktop), then a ceiling curve that no sample passes (-1 dBFS), which
+  // catches what the compressor's attack lets through.
+  var LIMIT_DB = -2, LIMIT_RATIO = 20, KNEE = 0.8, CEILING = 0.888;
+  function outputStage() {
+    var limiter = ctx.createDynamicsCompressor();
+    limiter.threshold.value = LIMIT_DB;
+    limiter.knee.value = 0;
+    limiter.ratio.value = LIMIT_RATIO;
+    limiter.attack.value = 0.002;
+    limiter.release.value = 0.1;
+    var fullRangeDb = LIMIT_DB - LIMIT_DB / LIMIT_RATIO;  // the curve's output for a full-scale input
+    var unmakeup = ctx.createGain();
+    unmakeup.gain.value = Math.pow(Math.pow(10, fullRangeDb / 20), 0.6);
+    var ceiling = ctx.createWaveShaper();
+    var n = 2049, curve = new Float32Array(n), room = CEILING - KNEE;
+    for (var i = 0; i < n; i++) {
+      var x = i / (n - 1) * 2 - 1, a = Math.abs(x);
+      var y = a <= KNEE ? a : KNEE + room * Math.tanh((a - KNEE) / room);
+      curve[i] = x < 0 ? -y : y;
+    }
+    ceiling.curve = curve;
+    limiter.connect(unmakeup);
+    unmakeup.connect(ceiling);
+    ceiling.connect(ctx.destination);
+    return limiter;
+  }
+  var output = null;
+
   function buffer(path) {
     if (!buffers.has(path)) {
       var p;
@@ -813,7 +844,7 @@ Module.tsAudio = (function () {
         out = pan;
       }
       src.connect(gain);
-      out.connect(ctx.destination);
+      out.connect(output);
       src.onended = function () { if (e.source === src) effects.delete(e.id); };
       e.gainNode = gain;
       e.startedAt = ctx.currentTime;
@@ -862,9 +893,10 @@ Module.tsAudio = (function () {
           var C = audioContextClass();
           if (!C) return Module.tsAudio.goSilent("no Web Audio");
           ctx = new C();
+          output = outputStage();
           musicGain = ctx.createGain();
           musicGain.gain.value = clamp01(musicVolume);
-          musicGain.connect(ctx.destination);
+          musicGain.connect(output);
           startMusic();
         }
         if (ctx.state === "suspended" && visible) ctx.resume().catch(function () {});
@@ -876,6 +908,7 @@ Module.tsAudio = (function () {
         }
         ctx = null;
         musicGain = null;
+        output = null;
         Module.tsAudio.goSilent((err && (err.name || err.message)) || String(err));
       }
     },

@@ -122,17 +122,19 @@ TEST_F(Mixer, ShortEffectsEndAndLoopsGoOn) {
 TEST_F(Mixer, VolumesAreClampedIntoTheMixersRange) {
   auto m = open();
   ASSERT_TRUE(m);
+  // Full volume enters the mixer at the mix headroom (half): the limiter after the sum gives the
+  // level back.
   m->setEffectsVolume(1.2f);  // what the game passes
   m->playEffect(1, longWav, true, 1, 0, 1);
-  EXPECT_EQ(Mix_Volume(m->channelOf(1), -1), MIX_MAX_VOLUME);
-  m->setEffectsVolume(0.5f);
   EXPECT_EQ(Mix_Volume(m->channelOf(1), -1), MIX_MAX_VOLUME / 2);
+  m->setEffectsVolume(0.5f);
+  EXPECT_EQ(Mix_Volume(m->channelOf(1), -1), MIX_MAX_VOLUME / 4);
   m->playEffect(2, longWav, true, 1, 0, -3);
   EXPECT_EQ(Mix_Volume(m->channelOf(2), -1), 0);
   m->setMusicVolume(0.4f);
-  EXPECT_EQ(Mix_VolumeMusic(-1), 51);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 26);
   m->setMusicVolume(7);
-  EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME);
+  EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
 }
 
 TEST_F(Mixer, MusicAndEffectsFromMp3) {

@@ -315,8 +315,9 @@ class TattooPlayer : public GameRun {
   }
 
   // Paints every part where it plainly shows, each with the next colour; returns the colour
-  // index (1 to 10) given to each part, 0 for a part that shows nowhere.
-  std::vector<int> paintAll(int partCount) {
+  // index (1 to 10) given to each part, 0 for a part that shows nowhere. `pause` seconds pass
+  // after each tap (none: every tap in the same frame).
+  std::vector<int> paintAll(int partCount, double pause = 0) {
     std::vector<int> colours(static_cast<size_t>(partCount), 0);
     const std::vector<PartPicture> pictures = partPictures(partCount);
     for (int k = 0; k < partCount; ++k) {
@@ -324,7 +325,9 @@ class TattooPlayer : public GameRun {
       if (!spot) continue;
       int colour = k % 10 + 1;
       tapNode("colourPanel/colourBoxes[" + std::to_string(colour - 1) + "]");
+      if (pause > 0) wait(pause);
       tap(spot->first, spot->second);
+      if (pause > 0) wait(pause);
       colours[static_cast<size_t>(k)] = colour;
     }
     return colours;
