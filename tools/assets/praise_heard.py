@@ -30,10 +30,20 @@ def words(text):
     return re.findall(r"[a-z']+", text.lower())
 
 
-def heard(mp3, tmp):
+def heard(mp3, tmp, music=None):
     # The recogniser's model is trained on 16 kHz mono speech. Half a second of silence around
     # the sound lets its noise estimate settle before the first word, as it would in a room.
     wav = os.path.join(tmp, os.path.basename(mp3) + ".wav")
+    if music:
+        # As the game plays it: the praise at full volume over the music at its volume while a
+        # praise sounds; sox -m sums the inputs at the given volumes.
+        path, volume = music
+        mixed = wav + ".mix.wav"
+        subprocess.run(["sox", "-R", "-m", "-v", "1", mp3, "-v", f"{volume:.4f}", path, mixed,
+                        "trim", "0", str(float(subprocess.run(["soxi", "-D", mp3], check=True,
+                                                              capture_output=True, text=True).stdout))],
+                       check=True, capture_output=True)
+        mp3 = mixed
     subprocess.run(["sox", "-R", mp3, "-r", "16000", "-c", "1", "-b", "16", wav, "pad", "0.5", "0.5"],
                    check=True, capture_output=True)
     out = subprocess.run(["pocketsphinx_continuous", "-infile", wav, "-logfn", "/dev/null"],
@@ -56,6 +66,9 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--assets", default=os.path.join(HERE, "..", "..", "assets"))
     ap.add_argument("-j", "--jobs", type=int, default=min(4, os.cpu_count() or 2))
+    ap.add_argument("--over-music", type=float, metavar="VOLUME",
+                    help="decode each praise mixed over the music at this volume (the game's 0.4, "
+                         "ducked by 11 dB, is 0.113) and report without failing")
     a = ap.parse_args()
     missing = [t for t in ("pocketsphinx_continuous", "sox") if shutil.which(t) is None]
     if not os.path.isdir(MODEL):
@@ -68,7 +81,8 @@ def main():
     try:
         files = sorted(N.PRAISE)
         with cf.ThreadPoolExecutor(a.jobs) as ex:
-            results = list(ex.map(lambda f: heard(os.path.join(a.assets, f), tmp), files))
+            music = (os.path.join(a.assets, N.MUSIC), a.over_music) if a.over_music else None
+            results = list(ex.map(lambda f: heard(os.path.join(a.assets, f), tmp, music), files))
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
     total = got = 0
@@ -79,6 +93,8 @@ def main():
         got += n
         print(f"{n}/{len(words(text))}  {text!r:28} heard as {h!r}  ({f})")
     print(f"recognised {got} of {total} words (at least {MIN_WORDS} needed)")
+    if a.over_music:
+        return 0
     return 0 if got >= MIN_WORDS else 1
 
 
