@@ -47,6 +47,14 @@ float GLView::getScaleY() const {
   return d.height > 0 ? frameSize_.height / d.height : 1.0f;
 }
 
+Vec2 GLView::millimetresPerDesignUnit() const {
+  const Size d = getDesignResolutionSize();
+  if (frameMillimetres_.width <= 0 || frameMillimetres_.height <= 0 || d.width <= 0 ||
+      d.height <= 0)
+    return {};
+  return {frameMillimetres_.width / d.width, frameMillimetres_.height / d.height};
+}
+
 Vec2 GLView::frameToView(Vec2 p) const {
   return {p.x / getScaleX(), p.y / getScaleY()};
 }

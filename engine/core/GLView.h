@@ -45,6 +45,15 @@ class GLView : public Ref {
   float getScaleX() const;
   float getScaleY() const;
 
+  // The frame's size on the device's glass in millimetres, where the host knows it (a browser
+  // from CSS pixels, a window from the display's DPI, a phone from its display metrics); zero
+  // where it does not. What a finger can hit is a matter of millimetres, not of pixels.
+  void setFrameMillimetres(Size mm) { frameMillimetres_ = mm; }
+  Size getFrameMillimetres() const { return frameMillimetres_; }
+  // How many millimetres one design unit is across (x) and up (y); zero where the host does not
+  // know the frame's size.
+  Vec2 millimetresPerDesignUnit() const;
+
   // Frame pixels (origin top left) to design-space view coordinates (origin top left).
   Vec2 frameToView(Vec2 framePixels) const;
   // A rectangle in drawing coordinates (origin bottom left, design units) to frame pixels
@@ -73,6 +82,7 @@ class GLView : public Ref {
   std::string title_;
   Size frameSize_;
   Size designSize_;
+  Size frameMillimetres_;
   bool designSet_ = false;
   Touch* activeTouch_ = nullptr;  // retained while the finger is down
 };

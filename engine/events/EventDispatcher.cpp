@@ -163,12 +163,24 @@ std::vector<EventListener*> EventDispatcher::sortedListeners(EventListener::Kind
   return kind == EventListener::Kind::TouchOneByOne ? cache_.touch : cache_.keyboard;
 }
 
+std::vector<TouchArea> EventDispatcher::touchAreas() const {
+  if (!touchAreaSource_) return {};
+  return layOutTouchAreas(touchAreaSource_());
+}
+
 void EventDispatcher::dispatchTouch(TouchPhase phase, Touch* touch) {
   if (!touch) {
     warnOnce(kTag, "EventDispatcher::dispatchTouch refused: null touch");
     return;
   }
   RefPtr<Touch> keepTouch(touch);
+  if (phase == TouchPhase::Began && touchAreaSource_) {
+    const std::vector<TouchArea> areas = touchAreas();
+    const Vec2 p = touch->getLocation();
+    if (const TouchArea* a = touchAreaAt(areas, p); a && !a->picture.containsPoint(p))
+      touch->aimAt({a->picture.minX() + a->picture.size.width / 2,
+                    a->picture.minY() + a->picture.size.height / 2});
+  }
   std::vector<RefPtr<EventListener>> order;
   for (EventListener* l : sortedListeners(EventListener::Kind::TouchOneByOne))
     order.emplace_back(l);

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/events/EventListener.h"
+#include "engine/events/TouchAreas.h"
 
 namespace eng {
 
@@ -44,6 +46,16 @@ class EventDispatcher {
   void holdNodeListeners(bool held) { nodeListenersHeld_ = held; }
   bool areNodeListenersHeld() const { return nodeListenersHeld_; }
 
+  // Where set, a touch landing beside a target's picture, in the target's grown area
+  // (TouchAreas.h), is aimed at the picture's centre before any listener hears it, for all its
+  // phases: every hit test of the screens then sees a touch on the picture. The source is asked
+  // at each landing, so the areas follow the screen as it is then. Empty: touches are taken
+  // where they land.
+  using TouchAreaSource = std::function<TouchAreaRequest()>;
+  void setTouchAreaSource(TouchAreaSource source) { touchAreaSource_ = std::move(source); }
+  // The areas a landing would be measured against now; none without a source.
+  std::vector<TouchArea> touchAreas() const;
+
   void dispatchTouch(TouchPhase phase, Touch* touch);
   void dispatchKey(bool pressed, KeyCode key);
 
@@ -53,6 +65,7 @@ class EventDispatcher {
 
   std::vector<EventListener*> listeners_;  // retained; null marks a removed slot
   Node* root_ = nullptr;
+  TouchAreaSource touchAreaSource_;
   bool nodeListenersHeld_ = false;
   uint64_t nextOrder_ = 0;
   int dispatching_ = 0;

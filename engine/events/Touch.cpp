@@ -11,4 +11,9 @@ void Touch::moveTo(Vec2 viewPoint) {
   view_ = viewPoint;
 }
 
+void Touch::aimAt(Vec2 drawingPoint) {
+  const Vec2 wanted{drawingPoint.x, height_ - drawingPoint.y};
+  aim_ = wanted - view_;
+}
+
 }  // namespace eng

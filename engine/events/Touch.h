@@ -14,16 +14,21 @@ class Touch : public Ref {
   int getId() const { return id_; }
   void moveTo(Vec2 viewPoint);
 
-  Vec2 getLocationInView() const { return view_; }
-  Vec2 getPreviousLocationInView() const { return previousView_; }
-  Vec2 getStartLocationInView() const { return startView_; }
-  Vec2 getLocation() const { return toDrawing(view_); }
-  Vec2 getPreviousLocation() const { return toDrawing(previousView_); }
-  Vec2 getStartLocation() const { return toDrawing(startView_); }
+  Vec2 getLocationInView() const { return view_ + aim_; }
+  Vec2 getPreviousLocationInView() const { return previousView_ + aim_; }
+  Vec2 getStartLocationInView() const { return startView_ + aim_; }
+  Vec2 getLocation() const { return toDrawing(getLocationInView()); }
+  Vec2 getPreviousLocation() const { return toDrawing(getPreviousLocationInView()); }
+  Vec2 getStartLocation() const { return toDrawing(getStartLocationInView()); }
 
   // View (origin top left) to drawing coordinates (origin bottom left) in a space of the given
   // height.
   static Vec2 viewToDrawing(Vec2 view, float height) { return {view.x, height - view.y}; }
+
+  // From now on every location of the touch is shifted so that the present one reads as the
+  // given point (drawing coordinates): a finger that landed beside a small button is taken as
+  // having landed on it, and stays on it as it moves and lifts (EventDispatcher's touch areas).
+  void aimAt(Vec2 drawingPoint);
 
  private:
   ENG_FACTORY_ACCESS;
@@ -31,6 +36,7 @@ class Touch : public Ref {
   Vec2 toDrawing(Vec2 v) const { return viewToDrawing(v, height_); }
   int id_;
   Vec2 view_, previousView_, startView_;
+  Vec2 aim_;  // added to every location: view coordinates
   float height_;
 };
 

@@ -1,4 +1,5 @@
 list(APPEND TS_ENGINE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/EventDispatcher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Touch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TouchAreas.cpp
 )

@@ -12,17 +12,28 @@ namespace {
 constexpr int kViewZ = 100;
 constexpr const char* kName = "Settings_View";
 
-constexpr Vec2 kPanelAt{512, 384};  // the panel's 620 x 420 at the window's centre
+// The panel's 620 x 520 hangs from the top edge the gate's has (y 594), so its corners keep their
+// places; the sound toggles are the first row, the hands' help a row of smaller toggles below.
+constexpr Vec2 kPanelAt{512, 334};
 constexpr const char* kPanelPicture = "Settings_Panel.png";
 constexpr Vec2 kMusicAt{392, 384};
 constexpr Vec2 kEffectsAt{632, 384};
-constexpr Vec2 kCloseAt{800, 572};  // on the panel's top-right corner, as the gate's
+constexpr Vec2 kLittleHandsAt{392, 184};
+constexpr Vec2 kLeftHandAt{632, 184};
+constexpr float kHandsToggleScale = 0.7f;  // 140 x 140: a grown-up's choice, not a child's
+constexpr Vec2 kCloseAt{800, 572};         // on the panel's top-right corner, as the gate's
 
 const char* musicPicture(bool on) {
   return on ? "Toggle_Music_On.png" : "Toggle_Music_Off.png";
 }
 const char* effectsPicture(bool on) {
   return on ? "Toggle_Effects_On.png" : "Toggle_Effects_Off.png";
+}
+const char* littleHandsPicture(bool on) {
+  return on ? "Toggle_LittleHands_On.png" : "Toggle_LittleHands_Off.png";
+}
+const char* leftHandPicture(bool on) {
+  return on ? "Toggle_LeftHand_On.png" : "Toggle_LeftHand_Off.png";
 }
 
 }  // namespace
@@ -42,6 +53,10 @@ bool Settings_View::init() {
   panel = addPicture(kPanelPicture, kPanelAt.x, kPanelAt.y, "panel");
   musicToggle = addPicture(musicPicture(true), kMusicAt.x, kMusicAt.y, "musicToggle");
   effectsToggle = addPicture(effectsPicture(true), kEffectsAt.x, kEffectsAt.y, "effectsToggle");
+  littleHandsToggle = addPicture(littleHandsPicture(false), kLittleHandsAt.x, kLittleHandsAt.y,
+                                 "littleHandsToggle", 0, kHandsToggleScale);
+  leftHandToggle = addPicture(leftHandPicture(false), kLeftHandAt.x, kLeftHandAt.y,
+                              "leftHandToggle", 0, kHandsToggleScale);
   closeButton = addPicture("Gate_Close.png", kCloseAt.x, kCloseAt.y, "closeButton");
   showSettings();
 
@@ -51,13 +66,18 @@ bool Settings_View::init() {
 
 std::vector<std::pair<std::string, int>> Settings_View::debugState() const {
   const SoundSettings s = SoundSettings::current();
-  return {{"settings.music", s.music ? 1 : 0}, {"settings.effects", s.effects ? 1 : 0}};
+  return {{"settings.music", s.music ? 1 : 0},
+          {"settings.effects", s.effects ? 1 : 0},
+          {"hands.littleHands", s.littleHands ? 1 : 0},
+          {"hands.leftHand", s.leftHand ? 1 : 0}};
 }
 
 void Settings_View::showSettings() {
   const SoundSettings s = SoundSettings::current();
   musicToggle->setTexture(musicPicture(s.music));
   effectsToggle->setTexture(effectsPicture(s.effects));
+  littleHandsToggle->setTexture(littleHandsPicture(s.littleHands));
+  leftHandToggle->setTexture(leftHandPicture(s.leftHand));
 }
 
 void Settings_View::onOverlayTouch(Vec2 p) {
@@ -68,10 +88,13 @@ void Settings_View::onOverlayTouch(Vec2 p) {
     return;
   }
   const bool music = hit(musicToggle), effects = hit(effectsToggle);
-  if (!music && !effects) return;
+  const bool littleHands = hit(littleHandsToggle), leftHand = hit(leftHandToggle);
+  if (!music && !effects && !littleHands && !leftHand) return;
   SoundSettings s = SoundSettings::current();
   if (music) s.music = !s.music;
   if (effects) s.effects = !s.effects;
+  if (littleHands) s.littleHands = !s.littleHands;
+  if (leftHand) s.leftHand = !s.leftHand;
   s.apply();
   showSettings();
   // After the flip: effects switched off make no click, effects switched on are heard at once.

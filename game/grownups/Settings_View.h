@@ -1,5 +1,6 @@
-// The grown-ups' sound settings over the title, once the parental gate is passed: on a panel, a
-// big toggle for the music and one for the sound effects, each showing its state by its picture
+// The grown-ups' settings over the title, once the parental gate is passed: on a panel, a big
+// toggle for the music and one for the sound effects, and below them a smaller one for "little
+// hands" and one for "left hand" (LittleHands.h), each showing its state by its picture
 // alone (no words: the grown-up may not read the game's language). A tap on a toggle flips its
 // setting at once, for the audio engine to honour, and keeps it in the writable folder
 // (SoundSettings). The close button and the back key close it. While it shows, the engine below
@@ -18,7 +19,8 @@ class Settings_View : public ScreenOverlay {
   std::string_view className() const override { return "Settings_View"; }
   static Settings_View* create() { return createScreen<Settings_View>(); }
   bool init() override;
-  // The settings in force, for automation: settings.music and settings.effects, 1 for on.
+  // The settings in force, for automation, 1 for on: settings.music and settings.effects,
+  // hands.littleHands and hands.leftHand.
   std::vector<std::pair<std::string, int>> debugState() const override;
 
   // Lays the settings over the screen at z-order 100 and pauses the engine until they close,
@@ -33,5 +35,7 @@ class Settings_View : public ScreenOverlay {
   eng::Sprite* panel = nullptr;
   eng::Sprite* musicToggle = nullptr;
   eng::Sprite* effectsToggle = nullptr;
+  eng::Sprite* littleHandsToggle = nullptr;
+  eng::Sprite* leftHandToggle = nullptr;
   eng::Sprite* closeButton = nullptr;
 };

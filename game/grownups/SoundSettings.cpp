@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/FileUtils.h"
 #include "game/grownups/Parental_Gate.h"
+#include "game/littlehands/LittleHands.h"
 
 using namespace eng;
 
@@ -54,6 +55,7 @@ SoundSettings SoundSettings::parse(std::string_view text, bool* damaged) {
   if (text.size() > kMaxBytes) return fail();
   SoundSettings s;
   bool seenMusic = false, seenEffects = false, seenRestEnd = false, seenRests = false;
+  bool seenLittleHands = false, seenLeftHand = false;
   while (!text.empty()) {
     const size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -82,6 +84,12 @@ SoundSettings SoundSettings::parse(std::string_view text, bool* damaged) {
     } else if (key == "effects" && !seenEffects) {
       s.effects = *value;
       seenEffects = true;
+    } else if (key == "littlehands" && !seenLittleHands) {
+      s.littleHands = *value;
+      seenLittleHands = true;
+    } else if (key == "lefthand" && !seenLeftHand) {
+      s.leftHand = *value;
+      seenLeftHand = true;
     } else {
       return fail();
     }
@@ -95,6 +103,8 @@ std::string SoundSettings::text() const {
   if (gateRest != GateRest{})
     t += "gateRestEnds=" + std::to_string(gateRest.endsAt) +
          "\ngateRests=" + std::to_string(gateRest.rests) + "\n";
+  if (littleHands) t += "littlehands=on\n";
+  if (leftHand) t += "lefthand=on\n";
   return t;
 }
 
@@ -127,7 +137,8 @@ bool SoundSettings::save() const {
 
 SoundSettings SoundSettings::current() {
   const AudioEngine& audio = AudioEngine::shared();
-  return {!audio.musicMuted(), !audio.effectsMuted(), Parental_Gate::keptRest()};
+  return {!audio.musicMuted(), !audio.effectsMuted(), Parental_Gate::keptRest(), LittleHands::on(),
+          LittleHands::leftHand()};
 }
 
 void SoundSettings::apply() const {
@@ -135,6 +146,7 @@ void SoundSettings::apply() const {
   audio.setMusicMuted(!music);
   audio.setEffectsMuted(!effects);
   Parental_Gate::keepRest(gateRest);
+  LittleHands::set(littleHands, leftHand);
 }
 
 void SoundSettings::forgetWriteFailure() {

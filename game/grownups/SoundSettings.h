@@ -1,15 +1,20 @@
 // The grown-ups' sound settings (music on or off, sound effects on or off), kept in the writable
 // folder across launches and honoured by the audio engine, which holds the settings in force.
 // The same file keeps the parental gate's rest (GateRest), so that a child who restarts the game
-// finds the gate still resting.
+// finds the gate still resting, and the help for small hands ("little hands", "left hand"), which
+// LittleHands holds in force.
 //
 // The file is a few lines of text, one setting a line, in any order:
 //     music=on
 //     effects=off
 //     gateRestEnds=1798761600
 //     gateRests=2
-// Blank lines and line ends of "\r\n" are let through; a setting the file leaves out is on, a
-// rest it leaves out is none. A missing file gives both on and no rest; so does a damaged one:
+//     littlehands=on
+//     lefthand=on
+// Blank lines and line ends of "\r\n" are let through; a sound setting the file leaves out is
+// on, a rest it leaves out is none, a hands' help it leaves out is off (as the game has always
+// played; its lines are written only while on, so a file of the sound alone reads as it always
+// did). A missing file gives both on and no rest; so does a damaged one:
 // larger than kMaxBytes, or holding anything else (another key or value, a key twice, spaces,
 // stray bytes, a rest's number that is not a plain decimal). Sound on is the safe guess: a
 // half-read file must not leave a child with a silent game and nobody knowing why; no rest is
@@ -33,6 +38,10 @@ struct SoundSettings {
   bool music = true;
   bool effects = true;
   GateRest gateRest;
+  // Bigger touch areas and tracing that keeps its progress when the finger lifts.
+  bool littleHands = false;
+  // The pencil's tip on the finger's right, out from under a left hand.
+  bool leftHand = false;
 
   bool operator==(const SoundSettings&) const = default;
 
@@ -56,10 +65,10 @@ struct SoundSettings {
   // since the launch) is said in the log, a run of failures only once. Whether it was kept.
   bool save() const;
 
-  // The settings in force: the audio engine's, and the parental gate's rest.
+  // The settings in force: the audio engine's, the parental gate's rest and LittleHands'.
   static SoundSettings current();
-  // Hands the settings to the audio engine, which honours them for every sound from now on, and
-  // the rest to the parental gate.
+  // Hands the settings to the audio engine, which honours them for every sound from now on, the
+  // rest to the parental gate and the hands' help to LittleHands.
   void apply() const;
 
   // A launch forgets an earlier failure to write, so that its first one is said again.

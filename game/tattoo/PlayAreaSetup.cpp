@@ -7,6 +7,7 @@
 #include "engine/scene/Sprite.h"
 #include "game/app/ScreenPictures.h"
 #include "game/app/SharedGlobals.h"
+#include "game/littlehands/LittleHands.h"
 #include "game/tattoo/PlayAreaLayout.h"
 #include "game/tattoo/TattooPlayArea.h"
 
@@ -116,6 +117,8 @@ bool TattooPlayArea::init() {
   tipMarker->setVisible(false);
 
   pencil = addPicture("Pencil_Draw.png", 576.89f, -500, "pencil", 0, 0.8f);
+  // For a left hand the pencil is drawn mirrored, its tip where the tip marker goes.
+  pencil->setFlippedX(LittleHands::leftHand());
   pencil->runAction(EaseBackOut(MoveTo::create(0.5, design(576.89f, 92.48f))));
 
   indicator = addPicture("Indicator.png", 770.58f, 306.13f, "indicator");

@@ -93,6 +93,9 @@ class TattooPlayArea : public GameScreen {
   void tryStartStroke();
   void traceStepTowards();
   void resetTracing();
+  // Whether the tip's box reaches the dot (with little hands, a circle of that many fingertips
+  // around it).
+  bool tipReaches(const eng::Sprite* dot, float fingertips = 1) const;
   void parkDots();
   // Transfer.
   void placeSheets(eng::Vec2 point);
@@ -128,6 +131,8 @@ class TattooPlayArea : public GameScreen {
   int traceStep = 0;
   int stage = 0;
   int strokePass = 0;
+  // With little hands: a lift came mid-stroke, which goes on once the tip is back near it.
+  bool strokeHeld = false;
   eng::Sprite* glueSheet = nullptr;
   eng::Sprite* transferPaper = nullptr;
   eng::Sprite* outlineSheet = nullptr;

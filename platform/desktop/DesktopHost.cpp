@@ -163,8 +163,27 @@ std::string DesktopHost::startRenderer() {
   return startWindowRenderer();
 }
 
+// The window's size on the glass, from the display's DPI where SDL reports it (X11 derives it
+// from the monitor's millimetres). --screen-mm, where given, stands instead.
+void DesktopHost::sayScreenMillimetres() {
+  eng::GLView* view = eng::Director::shared().getOpenGLView();
+  if (!view || !window_ || options_.screenWidthMm > 0) return;
+  float hdpi = 0, vdpi = 0;
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (display < 0 || SDL_GetDisplayDPI(display, nullptr, &hdpi, &vdpi) != 0 || hdpi <= 0 ||
+      vdpi <= 0 || w <= 0 || h <= 0) {
+    view->setFrameMillimetres({});
+    return;
+  }
+  constexpr float kMillimetresPerInch = 25.4f;
+  view->setFrameMillimetres({w / hdpi * kMillimetresPerInch, h / vdpi * kMillimetresPerInch});
+}
+
 std::string DesktopHost::startWindowRenderer() {
   std::string why;
+  sayScreenMillimetres();
   SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(gl_));
   SDL_GL_SetSwapInterval(1);  // vsync where the display has it; pace() covers the rest
 
@@ -380,6 +399,7 @@ void DesktopHost::handleEvent(const SDL_Event& e) {
           int w = 0, h = 0;
           SDL_GL_GetDrawableSize(window_, &w, &h);
           if (context_) context_->setDrawableSize(w, h);
+          sayScreenMillimetres();
           break;
         }
         case SDL_WINDOWEVENT_MINIMIZED:

@@ -79,6 +79,8 @@ class DesktopHost final : public headless::DriverHost {
   // engine on either side. A context the driver lost by itself (a failed swap reporting
   // EGL_CONTEXT_LOST, SDL's render device reset) takes the same path after the frame.
   std::string loseContext() override;
+  // Tells the game's view how large the window is on the glass, in millimetres.
+  void sayScreenMillimetres();
 
  private:
   using Clock = std::chrono::steady_clock;

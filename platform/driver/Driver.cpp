@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <unordered_map>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioBackend.h"
@@ -20,6 +21,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/GLView.h"
 #include "engine/core/HostServices.h"
+#include "engine/events/EventDispatcher.h"
 #include "engine/jni/JavaStandIn.h"
 #include "engine/jni/JniSupport.h"
 #include "engine/scene/RenderTexture.h"
@@ -99,7 +101,11 @@ void appendBox(std::string& out, const eng::Rect& r) {
 }
 
 // Depth first: a node, then its children in drawing order.
-void appendNodes(std::string& out, const eng::Node* node, const std::string& prefix, bool& first) {
+// The touch areas of the buttons, where they are larger than the pictures (little hands).
+using TouchAreaOf = std::unordered_map<const eng::Node*, eng::Rect>;
+
+void appendNodes(std::string& out, const eng::Node* node, const std::string& prefix, bool& first,
+                 const TouchAreaOf& touchAreas) {
   const auto& kids = node->getChildren();
   for (size_t i = 0; i < kids.size(); ++i) {
     const eng::Node* n = kids[i];
@@ -141,8 +147,12 @@ void appendNodes(std::string& out, const eng::Node* node, const std::string& pre
     appendJsonNumber(out, static_cast<int>(c.b));
     out += "],\"box\":";
     appendBox(out, n->getWorldBoundingBox());
+    if (auto area = touchAreas.find(n); area != touchAreas.end()) {
+      out += ",\"touch\":";
+      appendBox(out, area->second);
+    }
     out += '}';
-    appendNodes(out, n, path, first);
+    appendNodes(out, n, path, first, touchAreas);
   }
 }
 
@@ -414,6 +424,10 @@ void Driver::start() {
   m.view = eng::GLView::create(
       "Tattoo Studio", {static_cast<float>(options_.width), static_cast<float>(options_.height)});
   director.setOpenGLView(m.view);
+  // A host that knows its screen's size says it to the view itself (the window, once it is
+  // made); --screen-mm stands for a screen of that size.
+  if (options_.screenWidthMm > 0)
+    m.view->setFrameMillimetres({options_.screenWidthMm, options_.screenHeightMm});
 
   tattooStudioHostEntry(eng::jni::currentEnv());
   eng::Application* app = eng::Application::getInstance();
@@ -485,7 +499,10 @@ std::string Driver::dumpJson() const {
   appendState(out, layer);
   out += ",\"nodes\":[";
   first = true;
-  if (layer) appendNodes(out, layer, "", first);
+  TouchAreaOf touchAreas;
+  for (const eng::TouchArea& a : eng::Director::shared().getEventDispatcher().touchAreas())
+    touchAreas[a.node] = a.area;
+  if (layer) appendNodes(out, layer, "", first, touchAreas);
   out += "]}";
   return out;
 }

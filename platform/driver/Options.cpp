@@ -12,6 +12,7 @@ const char* usageText() {
   return "usage: tattoo-studio --headless [--script FILE|-] [--trace FILE] [--assets DIR]\n"
          "                     [--writable DIR] [--seed N] [--banner-height N] [--size WxH]\n"
          "                     [--draw-every-frame] [--ads none|demo] [--pictures DIR]\n"
+         "                     [--screen-mm WxH]\n"
          "Runs the game on a virtual clock, reading driver commands from the script or from\n"
          "standard input (one answer line per command). See docs/automation.md.\n";
 }
@@ -22,6 +23,12 @@ template <class Int>
 bool parseInt(const std::string& s, Int& out) {
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && end == s.data() + s.size();
+}
+
+// A screen's side in millimetres: from a watch's to a wall's.
+bool parseMillimetres(const std::string& s, float& out) {
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && end == s.data() + s.size() && out >= 10 && out <= 2000;
 }
 
 }  // namespace
@@ -67,6 +74,12 @@ std::variant<Options, std::string> parseOptions(const std::vector<std::string>& 
           !parseInt(v.substr(0, x), o.width) || !parseInt(v.substr(x + 1), o.height) ||
           o.width < 16 || o.height < 16 || o.width > 8192 || o.height > 8192)
         return "--size needs WxH, each 16 to 8192 pixels";
+    } else if (a == "--screen-mm") {
+      size_t x = std::string::npos;
+      if (!value(v) || (x = v.find('x')) == std::string::npos ||
+          !parseMillimetres(v.substr(0, x), o.screenWidthMm) ||
+          !parseMillimetres(v.substr(x + 1), o.screenHeightMm))
+        return "--screen-mm needs WxH, each 10 to 2000 millimetres";
     } else {
       return "unknown option '" + a + "'";
     }

@@ -18,6 +18,9 @@ struct Options {
   std::optional<uint64_t> seed;
   int bannerHeight = 0;
   int width = 1024, height = 768;
+  // --screen-mm WxH: the window's size on the glass, in millimetres, as a phone of that size
+  // would show it; zero: what the host knows (the headless host knows nothing).
+  float screenWidthMm = 0, screenHeightMm = 0;
   // Draw the window in every frame, as a device would, rather than only for `shot`: for frame
   // benchmarks and profiles. Off by default: nobody sees those frames.
   bool drawEveryFrame = false;

@@ -431,6 +431,13 @@ EMSCRIPTEN_KEEPALIVE void ts_web_pointer(int phase, int id, float x, float y) {
   }
 }
 
+// The canvas's size on the glass in millimetres, as the page measures it (CSS pixels are a 96th of
+// an inch on every device pixel ratio, near enough on phones): what a finger can hit.
+EMSCRIPTEN_KEEPALIVE void ts_web_screen_mm(float width, float height) {
+  if (eng::GLView* view = eng::Director::shared().getOpenGLView())
+    view->setFrameMillimetres({width, height});
+}
+
 // Escape and Backspace are the back key. While the next screen waits for its pictures, the back
 // key gives up the wait, which goes one step back: to the screen under the loading bar.
 EMSCRIPTEN_KEEPALIVE void ts_web_back_key(int pressed) {

@@ -608,6 +608,10 @@ function tsAttachInput() {
     finger = e.pointerId;
     try { canvas.setPointerCapture(e.pointerId); } catch (err) { /* a finished pointer */ }
     var p = at(e);
+    // The canvas's size on the glass, measured at each landing (the page may have turned or
+    // been resized since): 96 CSS pixels are an inch.
+    var box = canvas.getBoundingClientRect();
+    Module._ts_web_screen_mm(box.width * 25.4 / 96, box.height * 25.4 / 96);
     Module._ts_web_pointer(0, e.pointerId, p[0], p[1]);
     e.preventDefault();
   });

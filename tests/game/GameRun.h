@@ -61,6 +61,8 @@ class GameRun : public ::testing::Test {
     o.bannerHeight = bannerHeight;
     o.demoAds = demoAds;
     o.pictures = (folder / "pictures").string();
+    o.screenWidthMm = screenMm.width;
+    o.screenHeightMm = screenMm.height;
     driver = std::make_unique<headless::Driver>(o);
     driver->start();
   }
@@ -123,6 +125,8 @@ class GameRun : public ::testing::Test {
   std::filesystem::path folder;
   // Whether the next start has the demo ads (a more-apps page), as `--ads demo`.
   bool demoAds = false;
+  // The screen's size on the glass for the next start, as `--screen-mm`; zero: unknown.
+  eng::Size screenMm;
   std::unique_ptr<headless::Driver> driver;
   int lineNumber = 0;
 };

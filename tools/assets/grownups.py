@@ -7,8 +7,9 @@ PICTURES maps each file name to its builder, as in pictures.py; generate.py merg
 Gate_Panel.png is 620 x 520 with a soft strip for the question at (48, 46)-(572, 166): the
 question's five pictures (digit, times, digit, equals, answer slot: 64 + 64 + 64 + 64 + 72 px)
 fit it side by side with gaps; below it, the ten 96 x 96 keys fit as 5 x 2 with 16 px gaps
-(544 x 208 px) between y 180 and 488. Settings_Panel.png is 620 x 420, room for the two
-200 x 200 toggles side by side."""
+(544 x 208 px) between y 180 and 488. Settings_Panel.png is 620 x 520: the two 200 x 200
+sound toggles side by side, and below them the two hands' toggles (200 x 200 pictures the game
+draws at 0.7, 140 x 140)."""
 
 import svgkit as K
 from pictures import cross_mark as cross, round_button, tick_mark as tick
@@ -72,7 +73,7 @@ def gate_panel():
 
 
 def settings_panel():
-    return 620, 420, panel(620, 420)
+    return 620, 520, panel(620, 520)
 
 
 add("Gate_Panel.png", gate_panel)
@@ -187,3 +188,52 @@ add("Toggle_Music_On.png", lambda: music_toggle(True))
 add("Toggle_Music_Off.png", lambda: music_toggle(False))
 add("Toggle_Effects_On.png", lambda: effects_toggle(True))
 add("Toggle_Effects_Off.png", lambda: effects_toggle(False))
+
+
+def hand(cx, cy, s, fill, line):
+    """An open hand, palm towards the viewer, fingers up; s is its height. The thumb is on the
+    hand's left: a right hand seen from its back, or a left hand seen from its palm."""
+    parts = []
+    palm_w, palm_h = 0.56 * s, 0.46 * s
+    px, py = cx - palm_w / 2, cy - 0.06 * s
+    finger_w = palm_w / 4.2
+    for i, length in enumerate((0.40, 0.48, 0.46, 0.36)):
+        fx = px + 0.04 * s + finger_w / 2 + i * (palm_w - 0.08 * s - finger_w) / 3
+        parts.append(K.rect(fx - finger_w / 2, py - length * s + 0.12 * s,
+                            finger_w, length * s, finger_w / 2, fill, line, 4))
+    thumb = (f"M{K.fmt(px + 0.08 * s)},{K.fmt(py + 0.22 * s)} "
+             f"L{K.fmt(px - 0.16 * s)},{K.fmt(py + 0.02 * s)}")
+    parts.append(K.path(thumb, None, line, finger_w + 8))
+    parts.append(K.path(thumb, None, fill, finger_w))
+    parts.append(K.rect(px, py, palm_w, palm_h, 0.16 * s, fill, line, 4))
+    return "\n".join(parts)
+
+
+def little_hands_toggle(on):
+    # A small hand inside a big ring: the touch that counts is larger than the finger.
+    if on:
+        art = (K.circle(98, 100, 64, None, K.WHITE, 8, extra='stroke-dasharray="16 10"') +
+               hand(98, 104, 78, K.SKIN, OUT))
+        return toggle(K.TEAL, "#22a8a2", art, True)
+    art = (K.circle(98, 100, 64, None, OFF_INK, 8, extra='stroke-dasharray="16 10"') +
+           hand(98, 104, 78, OFF_FACE, K.OUT_SOFT))
+    return toggle(OFF_FACE, OFF_INK, art, False)
+
+
+def left_hand_toggle(on):
+    # A hand and the pencil on its right, pointing away from it: the tip out from under a left
+    # hand.
+    def art(fill, line, pencil, lead):
+        tip = K.path("M176,128 L150,112 L150,134 Z", "#f3d2a2", line, 4)
+        body = K.rect(102, 112, 48, 22, 4, pencil, line, 4)
+        dot = K.circle(180, 131, 5, lead, None)
+        return hand(72, 96, 96, fill, line) + body + tip + dot
+    if on:
+        return toggle(K.ORANGE, "#e5832a", art(K.SKIN, OUT, K.YELLOW, K.INK), True)
+    return toggle(OFF_FACE, OFF_INK, art(OFF_FACE, K.OUT_SOFT, OFF_FACE, OFF_INK), False)
+
+
+add("Toggle_LittleHands_On.png", lambda: little_hands_toggle(True))
+add("Toggle_LittleHands_Off.png", lambda: little_hands_toggle(False))
+add("Toggle_LeftHand_On.png", lambda: left_hand_toggle(True))
+add("Toggle_LeftHand_Off.png", lambda: left_hand_toggle(False))

@@ -61,7 +61,9 @@ PICTURE_NAMES += ["Settings_Button.png", "Gate_Panel.png", *_seq("Gate_Digit_%d.
                   "Toggle_Music_On.png", "Toggle_Music_Off.png", "Toggle_Effects_On.png",
                   "Toggle_Effects_Off.png", "Photo_Remove.png", "Photo_Export.png",
                   "Photo_Remove_Confirm.png", "Photo_Restore.png", "Export_Folder.png",
-                  "Export_Failed.png", "Info_Button.png"]
+                  "Export_Failed.png", "Info_Button.png",
+                  "Toggle_LittleHands_On.png", "Toggle_LittleHands_Off.png",
+                  "Toggle_LeftHand_On.png", "Toggle_LeftHand_Off.png"]
 
 PARTICLE_NAMES = ["cover_final_.plist", "pa_for_donut.plist", "star_blink_star.plist",
                   "dress_final.plist"]

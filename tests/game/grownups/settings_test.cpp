@@ -176,6 +176,10 @@ TEST_F(Settings, ADamagedFileGivesTheDefaults) {
       {"empty", "", true, true, false},
       {"garbage", "\x89PNG\r\n\x1a\n\xff\xfe", true, true, true},
       {"a value misspelt", "music=of\neffects=off\n", true, true, true},
+      {"the hands' help as the game writes it",
+       "music=off\neffects=on\nlittlehands=on\nlefthand=on\n", false, true, false},
+      {"the hands' help misspelt", "littlehands=yes\n", true, true, true},
+      {"the hands' help twice", "lefthand=on\nlefthand=off\n", true, true, true},
       {"a value in capitals", "music=OFF\n", true, true, true},
       {"an unknown key", "music=off\nvolume=3\n", true, true, true},
       {"a key twice", "music=off\nmusic=on\n", true, true, true},
@@ -292,6 +296,30 @@ TEST_F(Settings, TheirBackKeyAndTouchesStayWithThem) {
   run("back");  // now the title's: the game ends
   run("frames 1");
   EXPECT_TRUE(dump()["scene"].is_null());
+}
+
+}  // namespace
+
+namespace {
+
+// The hands' toggles flip their help and are kept like the sound's, beside them in the file;
+// their lines are there only while on, so a file of the sound alone is what it always was.
+TEST_F(Settings, TheHandsTogglesAreKeptAcrossARestart) {
+  openSettings();
+  EXPECT_EQ(dump()["state"]["hands"], json({{"littleHands", 0}, {"leftHand", 0}}));
+  tapNode("Settings_View/littleHandsToggle");
+  tapNode("Settings_View/leftHandToggle");
+  EXPECT_EQ(dump()["state"]["hands"], json({{"littleHands", 1}, {"leftHand", 1}}));
+  EXPECT_EQ(node("Settings_View/littleHandsToggle")["texture"], "Toggle_LittleHands_On.png");
+  EXPECT_EQ(keptFile(), "music=on\neffects=on\nlittlehands=on\nlefthand=on\n");
+  driver.reset();
+  start();
+  wait(1);
+  openSettings();
+  EXPECT_EQ(dump()["state"]["hands"], json({{"littleHands", 1}, {"leftHand", 1}}));
+  tapNode("Settings_View/littleHandsToggle");
+  tapNode("Settings_View/leftHandToggle");
+  EXPECT_EQ(keptFile(), "music=on\neffects=on\n");
 }
 
 }  // namespace
