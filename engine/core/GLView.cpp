@@ -1,5 +1,7 @@
 #include "engine/core/GLView.h"
 
+#include <cmath>
+
 #include "engine/core/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/Touch.h"
@@ -66,15 +68,30 @@ Rect GLView::drawingRectToFrame(const Rect& r) const {
 }
 
 void GLView::handleTouchBegin(int id, float x, float y) {
-  if (activeTouch_) return;
+  const double now = Director::shared().getFrameClock();
+  if (activeTouch_) {
+    if (activeTouch_->getId() == id || now - restingSince_ < kRestingSeconds) return;
+    // The followed finger rests: its touch is cancelled where it is, and it is heard no more.
+    Touch* resting = activeTouch_;
+    activeTouch_ = nullptr;
+    Director::shared().getEventDispatcher().dispatchTouch(TouchPhase::Cancelled, resting);
+    resting->release();
+  }
   activeTouch_ = Touch::create(id, frameToView({x, y}), getDesignResolutionSize().height);
   activeTouch_->retain();
+  restingAt_ = activeTouch_->getLocationInView();
+  restingSince_ = now;
   Director::shared().getEventDispatcher().dispatchTouch(TouchPhase::Began, activeTouch_);
 }
 
 void GLView::handleTouchMove(int id, float x, float y) {
   if (!activeTouch_ || activeTouch_->getId() != id) return;
-  activeTouch_->moveTo(frameToView({x, y}));
+  const Vec2 to = frameToView({x, y});
+  activeTouch_->moveTo(to);
+  if (std::hypot(to.x - restingAt_.x, to.y - restingAt_.y) > kRestingToleranceUnits) {
+    restingAt_ = to;
+    restingSince_ = Director::shared().getFrameClock();
+  }
   Director::shared().getEventDispatcher().dispatchTouch(TouchPhase::Moved, activeTouch_);
 }
 

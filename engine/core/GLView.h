@@ -60,14 +60,21 @@ class GLView : public Ref {
   // measured from the top left: {left, top, width, height}.
   Rect drawingRectToFrame(const Rect& drawing) const;
 
-  // Raw input from the host, in frame pixels (origin top left). One finger at a time: a second
-  // finger while one is down is ignored, as the game expects single touches.
+  // Raw input from the host, in frame pixels (origin top left), every finger the host sees. One
+  // finger at a time is followed, as the game expects single touches: a second finger while one
+  // is down is ignored, unless the followed one rests (a small child holds the tablet's edge
+  // with one hand and taps with the other): when it has not moved more than
+  // kRestingToleranceUnits for kRestingSeconds of the frame clock, the new finger cancels it
+  // (its handlers hear a cancel, as when the window loses the pointer) and is followed instead.
+  // A finger that moves keeps the touch.
   void handleTouchBegin(int id, float x, float y);
   void handleTouchMove(int id, float x, float y);
   void handleTouchEnd(int id, float x, float y);
   void handleTouchCancel(int id, float x, float y);
   void handleKey(KeyCode key, bool pressed);
   bool hasActiveTouch() const { return activeTouch_ != nullptr; }
+  static constexpr double kRestingSeconds = 0.5;
+  static constexpr float kRestingToleranceUnits = 16;  // design units: about 1.5 mm on a phone
 
   virtual void swapBuffers() {}
   virtual bool isOpen() const { return true; }
@@ -85,6 +92,8 @@ class GLView : public Ref {
   Size frameMillimetres_;
   bool designSet_ = false;
   Touch* activeTouch_ = nullptr;  // retained while the finger is down
+  Vec2 restingAt_;                // view coordinates where the followed finger came to rest
+  double restingSince_ = 0;       // the frame clock then
 };
 
 }  // namespace eng

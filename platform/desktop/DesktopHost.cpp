@@ -332,8 +332,10 @@ void DesktopHost::touch(int phase, int id, float x, float y) {
   eng::GLView* view = eng::Director::shared().getOpenGLView();
   if (!view) return;
   if (phase == kBegin) {
-    if (view->hasActiveTouch() || swallowedFinger_ >= 0) return;  // one finger at a time
-    if (ads_.takeTap()) {
+    if (swallowedFinger_ >= 0) return;
+    // A second finger goes to the view, which follows one at a time (a resting finger gives way
+    // to a new one); only a first one can be the demo ad's.
+    if (!view->hasActiveTouch() && ads_.takeTap()) {
       swallowedFinger_ = id;
       return;
     }

@@ -585,27 +585,27 @@ Module.tsDownload = function (path, name) {
 
 function tsAttachInput() {
   var canvas = Module.canvas;
-  var finger = null;  // the pointer that is down; others are ignored, as the game wants one
-  var last = [0, 0];  // where it was last, in canvas pixels
+  // The pointers that are down, each with where it was last in canvas pixels. Every one goes to
+  // the engine, which follows one at a time (a resting finger gives way to a new one).
+  var fingers = new Map();
   function at(e) {
     var r = canvas.getBoundingClientRect();
-    last = [(e.clientX - r.left) * canvas.width / r.width,
-            (e.clientY - r.top) * canvas.height / r.height];
-    return last;
+    var p = [(e.clientX - r.left) * canvas.width / r.width,
+             (e.clientY - r.top) * canvas.height / r.height];
+    fingers.set(e.pointerId, p);
+    return p;
   }
-  // The finger that is down is cancelled where it was: from now on the game hears nothing of it,
-  // not even its end (a lost WebGL context).
+  // The fingers that are down are cancelled where they were: from now on the game hears nothing
+  // of them, not even their end (a lost WebGL context).
   Module.tsLiftFinger = function () {
-    if (finger === null) return;
-    var id = finger;
-    finger = null;
-    Module._ts_web_pointer(3, id, last[0], last[1]);
+    var down = Array.from(fingers);
+    fingers.clear();
+    down.forEach(function (f) { Module._ts_web_pointer(3, f[0], f[1][0], f[1][1]); });
   };
   canvas.addEventListener("pointerdown", function (e) {
     Module.tsAudio.unlock();
     tsHistory.hold();
-    if (finger !== null || (e.pointerType === "mouse" && e.button !== 0)) return;
-    finger = e.pointerId;
+    if (fingers.has(e.pointerId) || (e.pointerType === "mouse" && e.button !== 0)) return;
     try { canvas.setPointerCapture(e.pointerId); } catch (err) { /* a finished pointer */ }
     var p = at(e);
     // The canvas's size on the glass, measured at each landing (the page may have turned or
@@ -616,16 +616,16 @@ function tsAttachInput() {
     e.preventDefault();
   });
   canvas.addEventListener("pointermove", function (e) {
-    if (e.pointerId !== finger) return;
+    if (!fingers.has(e.pointerId)) return;
     var p = at(e);
     Module._ts_web_pointer(1, e.pointerId, p[0], p[1]);
     e.preventDefault();
   });
   function lift(phase) {
     return function (e) {
-      if (e.pointerId !== finger) return;
-      finger = null;
+      if (!fingers.has(e.pointerId)) return;
       var p = at(e);
+      fingers.delete(e.pointerId);
       Module._ts_web_pointer(phase, e.pointerId, p[0], p[1]);
       e.preventDefault();
     };

@@ -411,6 +411,40 @@ const cases = {
     await context.close();
   },
 
+  // A small child rests one finger on the tablet's edge and taps with another (two real touch
+  // points): a tap that comes at once after the first finger is ignored, as ever; once the first
+  // has rested half a second, the tap is the one followed and presses the play button.
+  async "a resting finger"() {
+    const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, hasTouch: true });
+    openContexts.add(context);
+    const page = await context.newPage();
+    const errors = [];
+    page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+    page.on("pageerror", (e) => errors.push(`page error: ${e.message}`));
+    await page.goto(address);
+    if (!check(await started(page), "the game starts")) return;
+    await page.evaluate(() => window.tattooStudio.assetsLoaded);
+    await command(page, "wait 0.5");
+    const cdp = await context.newCDPSession(page);
+    const box = await page.locator("#canvas").boundingBox();
+    const point = (id, [x, y]) => ({ id, x: box.x + (x * box.width) / 1024, y: box.y + ((768 - y) * box.height) / 768 });
+    const edge = point(1, [12, 380]);
+    const play = point(2, centreOf(await dump(page), "playButton"));
+    const touches = (type, points) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
+    for (const [rest, scene] of [[0, "Main_Screen"], [0.7, "Level_Screen"]]) {
+      await touches("touchStart", [edge]);
+      if (rest > 0) await command(page, `wait ${rest}`);
+      await touches("touchStart", [edge, play]);
+      await touches("touchEnd", [edge]);
+      await touches("touchEnd", []);
+      await command(page, "wait 0.3");
+      const d = await dump(page);
+      check(d.scene === scene, `a tap ${rest > 0 ? `after the other finger rested ${rest} s` : "with the other finger just down"}: ${d.scene}`);
+    }
+    noErrors(errors);
+    await context.close();
+  },
+
   // The title's package arriving wrong, a few times over, before it arrives right: each fault
   // must end in a working game (a real tap lands), said once in the page's log. The stall
   // answers nothing at all (the watchdog's case); "offline" refuses three times, shows the
