@@ -57,6 +57,13 @@ class HostServices {
     return false;
   }
 
+  // Whether what the game keeps (the photos, the saved picture) stays until someone removes it:
+  // a desktop's or a phone's files do (Kept); a browser short of disk may clear a site's storage
+  // unless it granted the site persistence, and a page without storage keeps nothing past the
+  // visit (MayBeCleared). The grown-ups' settings show which.
+  enum class KeepsakeSafety { Kept, MayBeCleared };
+  virtual KeepsakeSafety keepsakeSafety() const { return KeepsakeSafety::Kept; }
+
   // The time of day: seconds since 1970-01-01 UTC. A host with a virtual clock (the headless
   // driver) runs it on from the real time of its start with its own frames, so that waits in
   // tests count as they would on a device.

@@ -22,6 +22,14 @@ constexpr Vec2 kLittleHandsAt{392, 184};
 constexpr Vec2 kLeftHandAt{632, 184};
 constexpr float kHandsToggleScale = 0.7f;  // 140 x 140: a grown-up's choice, not a child's
 constexpr Vec2 kCloseAt{800, 572};         // on the panel's top-right corner, as the gate's
+// At the panel's top centre: whether the keepsakes stay until someone removes them, or the host
+// may clear them (a browser short of disk) and they are best taken out.
+constexpr Vec2 kSafetyAt{512, 538};
+
+const char* safetyPicture(HostServices::KeepsakeSafety safety) {
+  return safety == HostServices::KeepsakeSafety::Kept ? "Keepsakes_Safe.png"
+                                                      : "Keepsakes_At_Risk.png";
+}
 
 const char* musicPicture(bool on) {
   return on ? "Toggle_Music_On.png" : "Toggle_Music_Off.png";
@@ -58,6 +66,8 @@ bool Settings_View::init() {
   leftHandToggle = addPicture(leftHandPicture(false), kLeftHandAt.x, kLeftHandAt.y,
                               "leftHandToggle", 0, kHandsToggleScale);
   closeButton = addPicture("Gate_Close.png", kCloseAt.x, kCloseAt.y, "closeButton");
+  storageSafety = addPicture(safetyPicture(HostServices::current().keepsakeSafety()), kSafetyAt.x,
+                             kSafetyAt.y, "storageSafety");
   showSettings();
 
   takeAllInput();

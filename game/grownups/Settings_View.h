@@ -3,9 +3,11 @@
 // hands" and one for "left hand" (LittleHands.h), each showing its state by its picture
 // alone (no words: the grown-up may not read the game's language). A tap on a toggle flips its
 // setting at once, for the audio engine to honour, and keeps it in the writable folder
-// (SoundSettings). The close button and the back key close it. While it shows, the engine below
-// is paused and no touch or key reaches the title; it ignores touches in its first half second,
-// since its toggles lie where the gate's keys were.
+// (SoundSettings). A pictogram at its top says whether the keepsakes are safe from the host
+// clearing them or best taken out (HostServices::keepsakeSafety). The close button and the back
+// key close it. While it shows, the engine below is paused and no touch or key reaches the
+// title; it ignores touches in its first half second, since its toggles lie where the gate's
+// keys were.
 #pragma once
 
 #include "game/app/ScreenOverlay.h"
@@ -38,4 +40,5 @@ class Settings_View : public ScreenOverlay {
   eng::Sprite* littleHandsToggle = nullptr;
   eng::Sprite* leftHandToggle = nullptr;
   eng::Sprite* closeButton = nullptr;
+  eng::Sprite* storageSafety = nullptr;  // a pictogram: the keepsakes safe, or best taken out
 };

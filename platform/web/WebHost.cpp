@@ -58,6 +58,13 @@ class WebServices : public eng::HostServices {
   bool isAssetAvailable(const std::string& name) const override {
     return eng::FileUtils::shared().isFileExist(name);
   }
+  // The site's storage is safe from the browser clearing it only once the browser granted it
+  // persistence (the page asks at the first keepsake, and at the start of an installed app).
+  KeepsakeSafety keepsakeSafety() const override {
+    return EM_ASM_INT({ return Module.tsStorage.persisted() ? 1 : 0; })
+               ? KeepsakeSafety::Kept
+               : KeepsakeSafety::MayBeCleared;
+  }
   // A page cannot close itself: the title's back key leaves the game where it is. That it asked
   // is noted: the browser's own back then leaves the page (ts_web_history_back).
   bool canEndApplication() const override {

@@ -35,6 +35,11 @@ window.tattooStudio = {
   stored: function () { return Module.tsStorage.idle(); },
   // Why the game could not start, or null.
   failure: null,
+  // "granted" once the browser keeps the site's storage until it is removed, "refused" when it
+  // was asked and said no, null before.
+  persistence: null,
+  // True when a start found none of the photos kept before: the browser's storage was cleared.
+  keepsakesCleared: false,
   // What the page had to do without (storage, sound), one line each, said once.
   log: [],
 };
@@ -202,6 +207,66 @@ Module.tsStorage = (function () {
     return taken.size > 0;
   }
 
+  // ---- Keepsakes the browser may clear
+  //
+  // A browser short of disk may clear a site's storage, keepsakes and all, unless it granted the
+  // site persistence (navigator.storage.persist; docs/web.md says what each browser does). The
+  // page asks when the first photo is in IndexedDB, and at the start of an installed app; the
+  // answer is said once and the grown-ups' settings show it. A cookie (which clearing storage
+  // for want of disk leaves) notes that keepsakes were kept, so that a start that finds none
+  // says that the browser cleared them.
+  var persisted = false;
+  var askedToPersist = false;
+  var kKeptCookie = "tattoo-studio-keepsakes=1";
+  function askToPersist() {
+    if (askedToPersist || persisted) return;
+    askedToPersist = true;
+    var storage = navigator.storage;
+    if (!storage || !storage.persist) {
+      return Module.tsSay("keepsakes: this browser cannot be asked to keep them; the browser " +
+                          "may clear them when short of disk (take them out from the gallery)");
+    }
+    storage.persist().then(function (granted) {
+      persisted = !!granted;
+      window.tattooStudio.persistence = persisted ? "granted" : "refused";
+      Module.tsSay(persisted ? "keepsakes: the browser keeps them until they are removed"
+                             : "keepsakes: the browser may clear them when short of disk (take " +
+                                   "them out from the gallery)");
+    }, function () {});
+  }
+  function keptPhoto(paths) {
+    if (!paths.some(function (p) { return photoNumber(p) > 0; })) return;
+    try {
+      document.cookie = kKeptCookie + "; max-age=315360000; path=/; SameSite=Strict";
+    } catch (err) {
+      // cookies refused: nothing is noted
+    }
+    askToPersist();
+  }
+  function checkPersistence() {
+    var storage = navigator.storage;
+    var installed = false;
+    try {
+      installed = window.matchMedia("(display-mode: standalone)").matches ||
+                  navigator.standalone === true;
+    } catch (err) { /* no media queries */ }
+    var hasPhotos = false;
+    held.forEach(function (ms, p) { if (photoNumber(p)) hasPhotos = true; });
+    var noted = false;
+    try { noted = document.cookie.split("; ").indexOf(kKeptCookie) >= 0; } catch (err) { /* none */ }
+    if (noted && !hasPhotos) {
+      window.tattooStudio.keepsakesCleared = true;
+      Module.tsSay("keepsakes: the photos kept here before are gone: the browser's storage was " +
+                   "cleared");
+    }
+    if (!storage || !storage.persisted) return;
+    storage.persisted().then(function (v) {
+      persisted = !!v;
+      window.tattooStudio.persistence = persisted ? "granted" : null;
+      if (!persisted && (installed || hasPhotos)) askToPersist();
+    }, function () {});
+  }
+
   // Runs change(), which brings in or takes out `p`, leaving the time of the folder that holds
   // it as it was: what came from IndexedDB is no change of this page's to write back (the
   // folder's own entry comes in from the other page too, where it changed).
@@ -284,6 +349,7 @@ Module.tsStorage = (function () {
       write.removes.forEach(function (p) { held.delete(p); });
       write.gone.forEach(function (p) { held.delete(p); });
       failing = false;
+      keptPhoto(Array.from(write.puts.keys()));
       if ((write.puts.size > 0 || write.removes.length > 0) && channel) {
         try { channel.postMessage("changed"); } catch (err) { /* a closing page */ }
       }
@@ -524,6 +590,7 @@ Module.tsStorage = (function () {
           }
           db = d;
           persistent = true;
+          checkPersistence();
           // Another page wrote: its files come in at the next reconciliation, now.
           if (window.BroadcastChannel) {
             channel = new BroadcastChannel(kTurn);
@@ -536,6 +603,8 @@ Module.tsStorage = (function () {
     // Brings the folder and IndexedDB together (above): after every file the game writes, when
     // another page wrote, and as the page goes into the background or away (leaving: at once).
     store: store,
+    // Whether the browser granted the site persistence: the keepsakes stay until removed.
+    persisted: function () { return persisted; },
     // Resolves once every write made so far has settled: true when the whole folder is in
     // IndexedDB, false when something is not (a failed write, or storage for the visit only).
     idle: function () {

@@ -585,6 +585,72 @@ const cases = {
     await context.close();
   },
 
+  // Keepsakes the browser may clear: the page asks for persistence at the first photo and says
+  // the answer once; the grown-ups' settings show whether the keepsakes are safe (persistence
+  // granted) or best taken out (refused). IndexedDB cleared between visits (what a browser
+  // short of disk does): the next start says the photos are gone.
+  async "keepsakes the browser may clear"() {
+    for (const grant of [false, true]) {
+      const { context, page, errors } = await newGame();
+      if (grant) {
+        const cdp = await context.newCDPSession(page);
+        const { targetInfo } = await cdp.send("Target.getTargetInfo");
+        await cdp.send("Browser.grantPermissions",
+                       { origin, permissions: ["durableStorage"], browserContextId: targetInfo.browserContextId });
+      }
+      const how = grant ? "granted" : "refused";
+      await page.goto(address);
+      if (!check(await started(page), `${how}: the game starts`)) continue;
+      await command(page, "wait 0.5");
+      await tapNode(page, "playButton");
+      await command(page, "wait 0.8");
+      await tapNode(page, "viewButtons[1]");
+      if (!check(await reach(page, "girl_DRessup"), `${how}: the dress-up`)) continue;
+      check((await said(page, "keepsakes")).length === 0, `${how}: nothing asked before the first keepsake`);
+      await tapNode(page, "cameraButton");
+      await command(page, "wait 0.3");
+      check((await stored(page)) === true, `${how}: the photo is stored`);
+      await page.waitForFunction(() => window.tattooStudio.persistence, null, { timeout: 5000 }).catch(() => {});
+      const lines = await said(page, "keepsakes");
+      // A browser that grants persistence by itself (the permission given) has nothing to ask.
+      check((await page.evaluate(() => window.tattooStudio.persistence)) === how && lines.length === (grant ? 0 : 1),
+            `${how}: persistence known at the first photo, asked and said once where needed (${lines.join(" | ")})`);
+      await tapNode(page, "cameraButton");
+      await command(page, "wait 0.3");
+      await stored(page);
+      check((await said(page, "keepsakes")).length === lines.length, `${how}: not asked again`);
+      // The grown-ups' settings, past the gate.
+      await command(page, "back");
+      await command(page, "wait 0.5");
+      await tapNode(page, "Exit_PopUp_Ad_View/yesButton");
+      await command(page, "wait 0.8");
+      await command(page, "back");
+      await command(page, "wait 0.8");
+      await tapNode(page, "settingsButton");
+      await command(page, "wait 0.6");
+      const q = (await dump(page)).state.gate;
+      for (const digit of String(q.a * q.b)) await tapNode(page, `Parental_Gate/keys[${digit}]`).catch(() => tapNode(page, `Parental_Gate/digits[${digit}]`));
+      await command(page, "wait 1");
+      const safety = (await dump(page)).nodes.find((n) => n.path === "Settings_View/storageSafety");
+      const want = grant ? "Keepsakes_Safe.png" : "Keepsakes_At_Risk.png";
+      check(safety && safety.texture && safety.texture.endsWith(want),
+            `${how}: the settings show ${want} (${safety ? safety.texture : "no storageSafety"})`);
+      if (!grant) {
+        await page.screenshot({ path: "/tmp/i27web-settings.png" });
+        const cdp = await context.newCDPSession(page);
+        await cdp.send("Storage.clearDataForOrigin", { origin, storageTypes: "indexeddb" });
+        await page.reload();
+        if (check(await started(page), "cleared: the game starts again")) {
+          const gone = await said(page, "keepsakes");
+          check((await page.evaluate(() => window.tattooStudio.keepsakesCleared)) === true &&
+                gone.some((l) => /gone/.test(l)), `cleared: the start says the photos are gone (${gone.join(" | ")})`);
+        }
+      }
+      noErrors(errors);
+      await context.close();
+    }
+  },
+
   // A reload right at the save: in the Done's own frame (the picture written, the gallery's
   // photo still to be taken in the save's completion), a few frames on (both written, on their
   // way to IndexedDB) and a second on. After the reload both are there, every time.

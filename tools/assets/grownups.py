@@ -237,3 +237,28 @@ add("Toggle_LittleHands_On.png", lambda: little_hands_toggle(True))
 add("Toggle_LittleHands_Off.png", lambda: little_hands_toggle(False))
 add("Toggle_LeftHand_On.png", lambda: left_hand_toggle(True))
 add("Toggle_LeftHand_Off.png", lambda: left_hand_toggle(False))
+# ------------------------------------------------------------- whether the keepsakes are safe
+# At the settings panel's top centre, 128 x 64: a photo, and beside it either a shield with a
+# tick (the device keeps the photos until someone removes them) or an arrow from the photo into
+# a tray (the browser may clear them: take them out, the large view's take-out button).
+def keepsake_photo():
+    return (K.rect(6, 10, 60, 46, 6, K.WHITE, OUT, 4) +
+            K.rect(13, 17, 46, 32, 2, "#d5e3ee", None) +
+            K.circle(26, 27, 6, "#f3e2a6", None) +
+            K.path("M13,44 C26,34 40,36 59,40 L59,49 L13,49 Z", "#b8d8bf", None))
+
+
+def keepsakes_safe():
+    shield = "M96,8 L120,16 V32 C120,46 110,54 96,60 C82,54 72,46 72,32 V16 Z"
+    return 128, 64, (keepsake_photo() + K.path(shield, K.GREEN, OUT, 4) +
+                     tick([(85, 33), (93, 41), (108, 24)], 6))
+
+
+def keepsakes_at_risk():
+    arrow = K.path("M70,24 H98 V12 L118,30 L98,48 V36 H70 Z", K.ORANGE, OUT, 4)
+    tray = K.path("M84,50 V58 H122 V50", None, OUT, 5)
+    return 128, 64, keepsake_photo() + arrow + tray
+
+
+add("Keepsakes_Safe.png", keepsakes_safe)
+add("Keepsakes_At_Risk.png", keepsakes_at_risk)

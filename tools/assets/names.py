@@ -63,7 +63,8 @@ PICTURE_NAMES += ["Settings_Button.png", "Gate_Panel.png", *_seq("Gate_Digit_%d.
                   "Photo_Remove_Confirm.png", "Photo_Restore.png", "Export_Folder.png",
                   "Export_Failed.png", "Info_Button.png",
                   "Toggle_LittleHands_On.png", "Toggle_LittleHands_Off.png",
-                  "Toggle_LeftHand_On.png", "Toggle_LeftHand_Off.png"]
+                  "Toggle_LeftHand_On.png", "Toggle_LeftHand_Off.png",
+                  "Keepsakes_Safe.png", "Keepsakes_At_Risk.png"]
 
 PARTICLE_NAMES = ["cover_final_.plist", "pa_for_donut.plist", "star_blink_star.plist",
                   "dress_final.plist"]

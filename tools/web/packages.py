@@ -81,7 +81,7 @@ PACKAGES = [
                   "Toggle_Music_Off.png", "Toggle_Effects_On.png", "Toggle_Effects_Off.png",
                   "Toggle_LittleHands_On.png", "Toggle_LittleHands_Off.png",
                   "Toggle_LeftHand_On.png", "Toggle_LeftHand_Off.png",
-                  "trans-bg_new.png", "Button_Click.mp3", "change2_2.mp3", "selected.mp3"]),
+                  "Keepsakes_Safe.png", "Keepsakes_At_Risk.png", "trans-bg_new.png", "Button_Click.mp3", "change2_2.mp3", "selected.mp3"]),
     ("book", ["Black_Bg.png", "Book_bottom_View.png", "Book_Front.png", "Book_Page.png",
               *seq("page_Tattoo_ (%d).png", 6), "Tattoo_Selection_title.png",
               "Animation_butterfly.png", "Refresh.png", "page_turn_sound_fina.mp3",
