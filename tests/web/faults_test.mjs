@@ -532,6 +532,7 @@ const cases = {
     await touch("removeButton");
     const q = (await dump(page)).state.gate;
     for (const digit of String(q.a * q.b)) await touch(`Parental_Gate/digits[${digit}]`);
+    await touch("removeButton");  // past the gate it asks again
     d = await dump(page);
     let files = await savedFiles(page);
     check(d.state.photoCount === 1 && !files.includes("gallery/photo-000002.png"), `removed behind the gate (${d.state.photoCount})`);
@@ -629,7 +630,7 @@ const cases = {
       await tapNode(page, "settingsButton");
       await command(page, "wait 0.6");
       const q = (await dump(page)).state.gate;
-      for (const digit of String(q.a * q.b)) await tapNode(page, `Parental_Gate/keys[${digit}]`).catch(() => tapNode(page, `Parental_Gate/digits[${digit}]`));
+      for (const digit of String(q.a * q.b)) await tapNode(page, `Parental_Gate/digits[${digit}]`);
       await command(page, "wait 1");
       const safety = (await dump(page)).nodes.find((n) => n.path === "Settings_View/storageSafety");
       const want = grant ? "Keepsakes_Safe.png" : "Keepsakes_At_Risk.png";
