@@ -31,10 +31,6 @@ std::optional<std::vector<float>> decodeWithSox(const std::string& path) {
   return samples;
 }
 
-bool haveSox() {
-  return std::system("sox --version >/dev/null 2>&1") == 0;
-}
-
 class Mix : public TattooPlayer {
  protected:
   // The recording backend with its mix in place of the driver's, the music started again on it
@@ -52,7 +48,9 @@ class Mix : public TattooPlayer {
 };
 
 TEST_F(Mix, TheBusiestMomentsNeverReachFullScaleAndTheMusicStepsBackForEachPraise) {
-  if (!haveSox()) GTEST_SKIP() << "sox is needed to decode the sounds (tools/install-deps.sh)";
+  if (!decodeWithSox(TS_SOURCE_DIR "/assets/Button_Click.mp3"))
+    GTEST_SKIP() << "sox with MP3 support is needed to decode the sounds (sox and libsox-fmt-mp3, "
+                    "tools/install-deps.sh)";
   openDesign(1);
   eng::RecordingAudioBackend* rec = mixFromNow();
   traceAll();
