@@ -13,12 +13,14 @@ import wave
 RATE = 44100
 
 # The clearest English voice Debian packages: a statistical (HTS) voice, smooth where formant
-# synthesis buzzes. Read a tenth slower than its natural pace and a semitone higher, which is
-# warmer and easier to follow for a small child; hts_engine's own rate and pitch options change
-# the synthesis itself, so no time-stretching artefacts are added afterwards.
+# synthesis buzzes. It reads a little slower than its natural pace and a semitone higher, which is
+# warmer and easier to follow for a small child. hts_engine's own rate option makes the slower
+# reading in the synthesis itself; the festival build has no pitch option, so the semitone comes
+# from playing the result back faster (a resampling, with no time-stretching artefacts), which
+# also shortens it: net, the reading is about a tenth slower than the voice's own.
 FESTIVAL_VOICE = "(voice_cmu_us_slt_arctic_hts)"
-VOICE_RATE = 0.9       # hts_engine -r: below 1 is slower
-VOICE_SEMITONES = 1.0  # hts_engine -fm: added to the voice's pitch
+VOICE_RATE = 0.85          # hts_engine -r: below 1 is slower
+VOICE_SPEED = 2 ** (1 / 12)  # one semitone up, and that much shorter
 # Spellings the voice reads better than the plain text: on its own, "Good!" comes out clipped,
 # nearer to "guard"; the long vowel gives the word its full length.
 SPOKEN_AS = {"Good!": "Goood!"}
@@ -105,15 +107,14 @@ def encode(wav, out, kbps):
 # Rumble below the voice goes; a gentle lift at the consonants' frequencies keeps the words crisp
 # over the music. Silence at both ends is trimmed to a short lead-in and tail, at a threshold low
 # enough to keep the soft onset of a "g" or a "c".
-PRAISE_SHAPING = ["highpass", "90", "equalizer", "3000", "1q", "2",
+PRAISE_SHAPING = ["speed", f"{VOICE_SPEED:.6f}", "highpass", "90", "equalizer", "3000", "1q", "2",
                   "silence", "1", "0.005", "0.05%", "reverse", "silence", "1", "0.005", "0.05%",
                   "reverse", "pad", "0.05", "0.08", "fade", "q", "0.005", "reverse",
                   "fade", "q", "0.05", "reverse"]
 
 
 def speak(text, wav):
-    settings = (f'(set! hts_engine_params (append hts_engine_params (list (list "-r" {VOICE_RATE}) '
-                f'(list "-fm" {VOICE_SEMITONES}))))')
+    settings = f'(set! hts_engine_params (append hts_engine_params (list (list "-r" {VOICE_RATE}))))'
     subprocess.run(["text2wave", "-eval", FESTIVAL_VOICE, "-eval", settings, "-o", wav],
                    input=SPOKEN_AS.get(text, text), text=True, check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
