@@ -103,6 +103,9 @@ install(TARGETS tattoo-studio RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET tattoo-studio-window)
   install(TARGETS tattoo-studio-window LIBRARY DESTINATION ${TS_INSTALL_MODULEDIR})
 endif()
+# The privacy statement beside the assets, where the program looks for its documents.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/PRIVACY.md DESTINATION ${CMAKE_INSTALL_DATADIR}/tattoo-studio/docs
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 # Only the game's files: the generator's sources and checks stay in tools/assets.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${TS_INSTALL_ASSETDIR}
         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)

@@ -1,5 +1,6 @@
 #include "game/grownups/Settings_View.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/HostServices.h"
 #include "engine/scene/Sprite.h"
 #include "game/grownups/SoundSettings.h"
@@ -22,6 +23,10 @@ constexpr Vec2 kLittleHandsAt{392, 184};
 constexpr Vec2 kLeftHandAt{632, 184};
 constexpr float kHandsToggleScale = 0.7f;  // 140 x 140: a grown-up's choice, not a child's
 constexpr Vec2 kCloseAt{800, 572};         // on the panel's top-right corner, as the gate's
+constexpr Vec2 kInfoAt{244, 552};          // inside its top-left corner, clear of the toggles
+// The privacy statement: its page on the game's site, its file among the installed documents.
+constexpr const char* kPrivacyPage = "privacy.html";
+constexpr const char* kPrivacyFile = "PRIVACY.md";
 // At the panel's top centre: whether the keepsakes stay until someone removes them, or the host
 // may clear them (a browser short of disk) and they are best taken out.
 constexpr Vec2 kSafetyAt{512, 538};
@@ -68,6 +73,7 @@ bool Settings_View::init() {
   closeButton = addPicture("Gate_Close.png", kCloseAt.x, kCloseAt.y, "closeButton");
   storageSafety = addPicture(safetyPicture(HostServices::current().keepsakeSafety()), kSafetyAt.x,
                              kSafetyAt.y, "storageSafety");
+  infoButton = addPicture("Info_Button.png", kInfoAt.x, kInfoAt.y, "infoButton");
   showSettings();
 
   takeAllInput();
@@ -80,6 +86,14 @@ std::vector<std::pair<std::string, int>> Settings_View::debugState() const {
           {"settings.effects", s.effects ? 1 : 0},
           {"hands.littleHands", s.littleHands ? 1 : 0},
           {"hands.leftHand", s.leftHand ? 1 : 0}};
+}
+
+void Settings_View::showPrivacyStatement() {
+  std::string said;
+  const bool shown = HostServices::current().showDocument(kPrivacyPage, kPrivacyFile, said);
+  // Where nothing could show it, the log names the file, for the grown-up to open by hand.
+  log(LogPriority::Info, "settings",
+      std::string("privacy statement") + (shown ? ": " : " (not shown): ") + said);
 }
 
 void Settings_View::showSettings() {
@@ -95,6 +109,11 @@ void Settings_View::onOverlayTouch(Vec2 p) {
   if (hit(closeButton)) {
     playEffectOnce(kClickSound);
     closeOverlay();
+    return;
+  }
+  if (hit(infoButton)) {
+    playEffectOnce(kClickSound);
+    showPrivacyStatement();
     return;
   }
   const bool music = hit(musicToggle), effects = hit(effectsToggle);

@@ -4,9 +4,11 @@
 // alone (no words: the grown-up may not read the game's language). A tap on a toggle flips its
 // setting at once, for the audio engine to honour, and keeps it in the writable folder
 // (SoundSettings). A pictogram at its top says whether the keepsakes are safe from the host
-// clearing them or best taken out (HostServices::keepsakeSafety). The close button and the back
-// key close it. While it shows, the engine below is paused and no touch or key reaches the
-// title; it ignores touches in its first half second, since its toggles lie where the gate's
+// clearing them or best taken out (HostServices::keepsakeSafety); an info pictogram in the
+// panel's top-left corner shows the privacy statement (the host's showDocument: a new tab in the
+// browser, the desktop's handler for the file, or its path in the log). The close button and
+// the back key close it. While it shows, the engine below is paused and no touch or key reaches
+// the title; it ignores touches in its first half second, since its toggles lie where the gate's
 // keys were.
 #pragma once
 
@@ -32,6 +34,7 @@ class Settings_View : public ScreenOverlay {
  private:
   void onOverlayTouch(eng::Vec2 point) override;
   void showSettings();
+  void showPrivacyStatement();
 
   eng::Sprite* backdrop = nullptr;
   eng::Sprite* panel = nullptr;
@@ -41,4 +44,5 @@ class Settings_View : public ScreenOverlay {
   eng::Sprite* leftHandToggle = nullptr;
   eng::Sprite* closeButton = nullptr;
   eng::Sprite* storageSafety = nullptr;  // a pictogram: the keepsakes safe, or best taken out
+  eng::Sprite* infoButton = nullptr;
 };

@@ -41,6 +41,7 @@ class DesktopServices : public eng::HostServices {
     std::function<double()> clock;
   };
   explicit DesktopServices(Setup setup) : setup_(std::move(setup)) {}
+  void setDocumentsFolder(std::string folder) { setup_.documentsFolder = std::move(folder); }
 
   bool hasMoreAppsPage() const override { return setup_.moreAppsPage; }
   // A copy under the picture's own name, prefixed "Tattoo Studio " (with a number added when

@@ -48,11 +48,6 @@ struct Driver::Impl {
     platform::DesktopServices::Setup s;
     s.moreAppsPage = o.demoAds;
     s.picturesFolder = o.pictures;
-    // The documents lie beside the asset folder, in the source tree as where it is installed.
-    const fs::path assets =
-        fs::absolute(o.assets.empty() ? TS_DEFAULT_ASSET_DIR : o.assets).lexically_normal();
-    s.documentsFolder =
-        ((assets.has_filename() ? assets : assets.parent_path()).parent_path() / "docs").string();
     // A window shows the grown-up the document; a headless run only names it in the log.
     s.openDocuments = !o.headless;
     if (o.headless) {
@@ -368,6 +363,10 @@ void Driver::start() {
   checkAssetFolder(files.searchPaths().front());
   // Which folder, since it depends on where the program is: an installed tree finds its own.
   eng::log(eng::LogPriority::Info, "assets", "asset folder: " + files.searchPaths().front());
+  // The documents lie beside the asset folder, in the source tree as where it is installed.
+  const fs::path assets = fs::absolute(files.searchPaths().front()).lexically_normal();
+  m.services.setDocumentsFolder(
+      ((assets.has_filename() ? assets : assets.parent_path()).parent_path() / "docs").string());
   files.setWritablePath(options_.writable.empty() ? makeTemporaryFolder() : options_.writable);
   // Nothing of this process is being written now (a driver before this one waited for its
   // saves), so every temporary file whose process has ended is a leftover.

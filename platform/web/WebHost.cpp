@@ -84,6 +84,24 @@ class WebServices : public eng::HostServices {
     where = offered ? "a download" : "the browser did not take the download";
     return offered;
   }
+  // The site's own page of the document, in a new tab (the tap's user activation lets it open).
+  // With noopener the browser hands back no window to look at, so only a refusal that throws is
+  // seen as one.
+  bool showDocument(const std::string& page, const std::string& file, std::string& said) override {
+    (void)file;
+    const bool opened = EM_ASM_INT(
+                            {
+                              try {
+                                window.open(UTF8ToString($0), "_blank", "noopener");
+                                return 1;
+                              } catch (err) {
+                                return 0;
+                              }
+                            },
+                            page.c_str()) != 0;
+    said = opened ? page + " in a new tab" : "the browser did not open " + page;
+    return opened;
+  }
 };
 
 struct Host {

@@ -4,7 +4,8 @@
 // and enter with every picture, grown-ups' layers that do not open before their pictures, the
 // music once its package is in; a phone held upright (the turn-me pictogram) and on its side
 // (the game the height of the screen); a reload with no network that plays a design to the saved
-// picture and shows it in the gallery; and a new build (the same files stamped with another id)
+// picture and shows it in the gallery; the privacy statement served as a page of the site and
+// opened in a new tab from the grown-ups' settings, touched as a finger would; and a new build (the same files stamped with another id)
 // that the page runs only once its worker has taken over, from its own cache alone.
 //
 //   node app_test.mjs [--build DIR] [--out DIR]
@@ -12,7 +13,7 @@
 // Screenshots go to --out (default DIR/app-test). Exits 77 (skipped) without the web build,
 // chromium or playwright-core. Any console error or page error fails the run.
 import { execFileSync } from "node:child_process";
-import { cpSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -160,6 +161,50 @@ try {
     const gate = d.nodes.filter((n) => n.path === "Parental_Gate/panel" || /^Parental_Gate\/digits\[/.test(n.path));
     check(gate.length === 11 && gate.every((n) => n.texture),
           "once its pictures are in, the settings button opens the parental gate, with its pictures");
+    await context.close();
+  }
+
+  // ---- The privacy statement ---------------------------------------------------------------
+  {
+    const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, hasTouch: true });
+    const page = await context.newPage();
+    watch(page);
+    const served = await page.request.get(site.url + "privacy.html");
+    const text = await served.text();
+    check(served.status() === 200 && /<meta name="viewport" content="width=device-width/.test(text) &&
+          text.includes("Nothing leaves the device") && !/<script/i.test(text),
+          `the site serves privacy.html, plain and sized for a phone (${served.status()}, ${text.length} bytes)`);
+    const siteFiles = readFileSync(path.join(buildDir, "gen", "site-files.txt"), "utf8").split("\n");
+    check(siteFiles.includes("privacy.html"), "privacy.html is one of the site's files (cached for offline)");
+    const manifest = JSON.parse(readFileSync(path.join(buildDir, "manifest.webmanifest"), "utf8"));
+    check((manifest.shortcuts || []).some((s) => s.url === "privacy.html"), "the manifest points to it");
+
+    await page.goto(site.url);
+    await firstFrame(page);
+    await page.evaluate(() => window.tattooStudio.assetsLoaded);
+    const cdp = await context.newCDPSession(page);
+    const box = await page.locator("#canvas").boundingBox();
+    const touch = async (p) => {
+      const [x, y] = centre(await dump(page), p);
+      const point = { x: box.x + (x * box.width) / 1024, y: box.y + ((768 - y) * box.height) / 768 };
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [point] });
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+      await run(page, "wait 0.6");
+    };
+    await run(page, "wait 0.5");
+    await touch("settingsButton");
+    const q = (await dump(page)).state.gate;
+    for (const digit of String(q.a * q.b)) await touch(`Parental_Gate/digits[${digit}]`);
+    const d = await dump(page);
+    if (check(d.nodes.some((n) => n.path === "Settings_View/infoButton" && n.texture),
+              "past the gate, the settings show their info pictogram")) {
+      const opened = context.waitForEvent("page", { timeout: 10000 }).catch(() => null);
+      await touch("Settings_View/infoButton");
+      const tab = await opened;
+      if (tab) await tab.waitForLoadState().catch(() => {});
+      check(tab && tab.url() === site.url + "privacy.html" && (await tab.title()) === "Tattoo Studio: privacy",
+            `a touch on it opens the privacy statement in a new tab (${tab ? tab.url() : "no tab"})`);
+    }
     await context.close();
   }
 

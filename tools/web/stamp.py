@@ -3,14 +3,15 @@
 next to the program and the asset packages, and writes the build's id into the page
 (index.html) and the service worker (sw.js), which names its cache after it (docs/web.md).
 
-    python3 tools/web/stamp.py --web web --build BUILD [--salt TEXT]
+    python3 tools/web/stamp.py --web web --build BUILD [--privacy docs/PRIVACY.md] [--salt TEXT]
 
 The id is a hash of everything the site serves, so a new build of any file is a new id, and the
 same files give the same id. --salt makes another id from the same files (the browser test's
 second build). The page gets the packages to stream and what each screen needs (BUILD/gen/
 packages.json, from packages.py); the service worker gets every file with its SHA-256, so it
 keeps only files of its own build. BUILD/gen/site-files.txt lists the site's files, those a
-static host serves.
+static host serves. --privacy writes the privacy statement as the site's privacy.html
+(privacy.py), served and cached with the rest.
 """
 
 import argparse
@@ -19,6 +20,8 @@ import json
 import os
 import shutil
 import sys
+
+import privacy
 
 PLACEHOLDER = "/*BUILD*/null"
 PROGRAM = ["tattoo-studio.js", "tattoo-studio.wasm"]
@@ -59,8 +62,14 @@ def main():
     ap.add_argument("--web", required=True, help="the page's sources (web/ of the tree)")
     ap.add_argument("--build", required=True, help="the web build folder")
     ap.add_argument("--salt", default="", help="text that makes a different id")
+    ap.add_argument("--privacy", help="the privacy statement (docs/PRIVACY.md)")
     args = ap.parse_args()
     build = args.build
+    pages = []
+    if args.privacy:
+        with open(args.privacy, encoding="utf-8") as f:
+            write(os.path.join(build, "privacy.html"), privacy.page(f.read()))
+        pages.append("privacy.html")
 
     for name in COPIED:
         os.makedirs(os.path.dirname(os.path.join(build, name)), exist_ok=True)
@@ -73,7 +82,7 @@ def main():
             sys.exit(f"tools/web/stamp.py: {name} is missing in {build}")
 
     # Every input of the site, the templates included: any change is a new id.
-    inputs = [(n, os.path.join(build, n)) for n in PROGRAM + COPIED + packs]
+    inputs = [(n, os.path.join(build, n)) for n in PROGRAM + COPIED + pages + packs]
     inputs += [("template:" + n, os.path.join(args.web, n)) for n in ("index.html", "sw.js")]
     h = hashlib.sha256(args.salt.encode("utf-8"))
     for name, path in inputs:
@@ -92,7 +101,7 @@ def main():
     }
     write(os.path.join(build, "index.html"), fill(os.path.join(args.web, "index.html"), page))
 
-    served = ["index.html"] + PROGRAM + COPIED + packs
+    served = ["index.html"] + PROGRAM + COPIED + pages + packs
     worker = {"id": build_id,
               "files": [{"url": n, "sha256": sha256(os.path.join(build, n)),
                          "bytes": os.path.getsize(os.path.join(build, n))} for n in served]}

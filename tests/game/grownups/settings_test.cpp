@@ -322,4 +322,33 @@ TEST_F(Settings, TheHandsTogglesAreKeptAcrossARestart) {
   EXPECT_EQ(keptFile(), "music=on\neffects=on\n");
 }
 
+// The info pictogram in the panel's top-left corner, clear of the toggles and the close button,
+// shows the privacy statement; the headless driver only names the installed file in the log.
+TEST_F(Settings, TheInfoButtonNamesThePrivacyStatement) {
+  openSettings();
+  const json info = node("Settings_View/infoButton");
+  ASSERT_FALSE(info.is_null());
+  auto overlaps = [](const json& a, const json& b) {
+    return a["box"][0] < b["box"][2] && b["box"][0] < a["box"][2] && a["box"][1] < b["box"][3] &&
+           b["box"][1] < a["box"][3];
+  };
+  for (const char* other :
+       {"musicToggle", "effectsToggle", "littleHandsToggle", "leftHandToggle", "closeButton"})
+    EXPECT_FALSE(overlaps(info, node(std::string("Settings_View/") + other))) << other;
+  const json panel = node("Settings_View/panel");
+  EXPECT_TRUE(info["box"][0] >= panel["box"][0] && info["box"][1] >= panel["box"][1]);
+  EXPECT_EQ(fs::path(info["texture"].get<std::string>()).filename(), "Info_Button.png");
+
+  const SoundSettings before = SoundSettings::current();
+  tapNode("Settings_View/infoButton");
+  EXPECT_TRUE(settingsShown());
+  EXPECT_EQ(SoundSettings::current(), before);
+  std::string said;
+  for (const json& e : trace("log"))
+    if (e["tag"] == "settings") said = e["text"];
+  const fs::path statement = fs::path(TS_SOURCE_DIR) / "docs" / "PRIVACY.md";
+  EXPECT_EQ(said, "privacy statement (not shown): " + statement.string());
+  EXPECT_TRUE(fs::exists(statement));
+}
+
 }  // namespace
