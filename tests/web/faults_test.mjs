@@ -492,8 +492,9 @@ const cases = {
 
   // Names the game did not write and a photo that cannot be read, put in the gallery's folder by
   // hand: the odd names are neither shown nor numbered, the damaged photo shows as the broken
-  // picture and is opened and removed behind the gate with real touches, and the next photo
-  // takes a number of its own (not the removed one's, not one past a made-up name).
+  // picture and is opened and removed (into the game's bin) behind the gate with real touches,
+  // and the next photo takes a number of its own (not the removed one's, not one past a made-up
+  // name).
   async "odd names in the gallery"() {
     const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, hasTouch: true });
     openContexts.add(context);
@@ -532,10 +533,12 @@ const cases = {
     await touch("removeButton");
     const q = (await dump(page)).state.gate;
     for (const digit of String(q.a * q.b)) await touch(`Parental_Gate/digits[${digit}]`);
-    await touch("removeButton");  // past the gate it asks again
+    await touch("removeButton");  // past the gate, the bin with a tick asks again
     d = await dump(page);
     let files = await savedFiles(page);
-    check(d.state.photoCount === 1 && !files.includes("gallery/photo-000002.png"), `removed behind the gate (${d.state.photoCount})`);
+    check(d.state.photoCount === 1 && !files.includes("gallery/photo-000002.png") &&
+          files.includes("bin/files/photo-000002.png") && files.includes("bin/info/photo-000002.png.trashinfo"),
+          `removed behind the gate, into the page's bin (${d.state.photoCount})`);
     await command(page, "back");
     await touch("homeButton");
     await touch("playButton");
