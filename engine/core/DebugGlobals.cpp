@@ -33,4 +33,23 @@ const std::vector<DebugGlobal>& debugGlobals() {
   return table();
 }
 
+namespace {
+std::vector<DebugField>& fields() {
+  static std::vector<DebugField> f;
+  return f;
+}
+}  // namespace
+
+void registerDebugField(std::string name, std::function<std::string()> json) {
+  auto& f = fields();
+  auto it = std::find_if(f.begin(), f.end(), [&](const DebugField& d) { return d.name == name; });
+  if (it != f.end())
+    it->json = std::move(json);
+  else
+    f.push_back({std::move(name), std::move(json)});
+}
+const std::vector<DebugField>& debugFields() {
+  return fields();
+}
+
 }  // namespace eng

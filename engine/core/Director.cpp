@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/FileWriter.h"
 #include "engine/core/GLView.h"
 #include "engine/core/HostServices.h"
 #include "engine/render/RenderContext.h"
@@ -224,6 +225,7 @@ void Director::contextReady() {
 void Director::reset() {
   // Work handed over from a picture save belongs to the scenes being let go.
   RenderTexture::waitForPendingSaves();
+  FileWriter::waitUntilWritten();
   scheduler_.dropPendingGameThreadWork();
   releaseScenes();
   textureCache_->removeAllTextures();

@@ -19,6 +19,7 @@
 #include "engine/core/DebugGlobals.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
+#include "engine/core/FileWriter.h"
 #include "engine/core/GLView.h"
 #include "engine/core/HostServices.h"
 #include "engine/events/EventDispatcher.h"
@@ -371,6 +372,7 @@ void Driver::start() {
   // Nothing of this process is being written now (a driver before this one waited for its
   // saves), so every temporary file whose process has ended is a leftover.
   eng::RenderTexture::waitForPendingSaves();
+  eng::FileWriter::waitUntilWritten();
   if (int cleared = eng::FileUtils::removeStaleTemporaryFiles(files.writablePath()); cleared > 0)
     eng::log(eng::LogPriority::Info, "files",
              "cleared " + std::to_string(cleared) + " temporary file" + (cleared == 1 ? "" : "s") +
@@ -441,8 +443,10 @@ void Driver::runFrames(long long count) {
   eng::Director& director = eng::Director::shared();
   for (long long i = 0; i < count; ++i) {
     // On the virtual clock a picture save started in one frame completes by the next, however
-    // long the encoding takes in real time, so every run gives the same frames.
+    // long the encoding takes in real time, so every run gives the same frames; the same for the
+    // small files the game keeps up to date.
     eng::RenderTexture::waitForPendingSaves();
+    eng::FileWriter::waitUntilWritten();
     stepFrame(director.getAnimationInterval());
   }
 }
@@ -496,6 +500,13 @@ std::string Driver::dumpJson() const {
   }
   out += "},\"state\":";
   appendState(out, layer);
+  for (const eng::DebugField& field : eng::debugFields()) {
+    out += ',';
+    appendJsonString(out, field.name);
+    out += ':';
+    const std::string value = field.json ? field.json() : std::string();
+    out += value.empty() ? "null" : value;
+  }
   out += ",\"nodes\":[";
   first = true;
   TouchAreaOf touchAreas;
