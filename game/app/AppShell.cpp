@@ -8,6 +8,7 @@
 #include "game/app/Praise.h"
 #include "game/app/SharedGlobals.h"
 #include "game/grownups/GrownUps.h"
+#include "game/resume/Resume.h"
 #include "game/screens/Main_Screen.h"
 
 namespace {
@@ -37,6 +38,7 @@ bool AppShell::applicationDidFinishLaunching() {
   Device_Resosultion_Height = ResolutionSize.height;
   registerSharedGlobals();
   prepareGrownUpsCorner();
+  resume::prepareAtLaunch();
   director.setDisplayStats(false);
   director.setAnimationInterval(1.0 / 60);
   director.runWithScene(Main_Screen::createScene());
@@ -44,8 +46,10 @@ bool AppShell::applicationDidFinishLaunching() {
   return true;
 }
 
-// Only the frame loop stops and starts; sound is left to the host and the screens.
+// Only the frame loop stops and starts; sound is left to the host and the screens. A host may end
+// an app in the background without a word: the work in progress is kept first.
 void AppShell::applicationDidEnterBackground() {
+  resume::keepRunningScreen();
   eng::Director::shared().stopAnimation();
 }
 

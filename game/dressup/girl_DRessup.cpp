@@ -401,8 +401,11 @@ void girl_DRessup::texture_change(WardrobeCategory worn, int item) {
   const WardrobeCategoryInfo& info = wardrobeOf(worn);
   flyingOf(worn)->setVisible(false);
   // Only a picture the category has: any other number would leave the girl without the garment.
-  if (item >= 1 && item <= info.items)
-    wornOf(worn)->setTexture(pictureName(info.wornPicture, item));
+  if (item < 1 || item > info.items) return;
+  wornOf(worn)->setTexture(pictureName(info.wornPicture, item));
+  wornItems[static_cast<size_t>(worn - 1)] = item;
+  outfitChosen = true;
+  keepOutfit();
 }
 
 void girl_DRessup::sound_method(float) {

@@ -37,6 +37,12 @@ class girl_DRessup : public GameScreen {
   // Lets the category buttons and page arrows answer again; the argument is ignored.
   void panel_touch_on(float);
 
+  // The outfit as work in progress (game/resume/DressUpResume.cpp): keeping it as the snapshot
+  // (once the child has chosen something), and dressing the girl, fresh from the set-up and
+  // before the screen enters, in the items given (from 1, in the categories' order).
+  void keepOutfit();
+  void wear(const std::array<int, kWardrobeCategories>& items);
+
  protected:
   bool onTouchDown(eng::Touch* touch) override;
   void onKeyRelease() override;
@@ -85,6 +91,9 @@ class girl_DRessup : public GameScreen {
   int navLock = 0;     // 1 while the category buttons and page arrows ignore touches
   int category = None;
   int page = 0;  // of the open category, from 0
+  // The item (from 1) each worn layer shows, in the categories' order; whether any was chosen.
+  std::array<int, kWardrobeCategories> wornItems{1, 1, 1, 1, 1};
+  bool outfitChosen = false;
   std::array<eng::Sprite*, kLockMarkers> lockMarkers{};
   eng::ParticleSystem* coverParticles = nullptr;
   // The latest burst. The bursts remove themselves from the scene when done, so this one is held

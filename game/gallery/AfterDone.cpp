@@ -8,6 +8,7 @@
 #include "game/app/GameScreen.h"
 #include "game/app/PictogramButton.h"
 #include "game/gallery/PhotoAlbum.h"
+#include "game/resume/Resume.h"
 #include "game/screens/Level_screen_book.h"
 #include "game/tattoo/PlayAreas.h"
 
@@ -37,7 +38,8 @@ void comeIn(Button* button, const NextStep& step) {
 }  // namespace
 
 void afterTattooSaved(Layer* playArea, int design, std::shared_ptr<const Image> photo) {
-  PhotoAlbum::keep(std::move(photo));
+  // The tattoo is finished once its picture and photo are kept: nothing is left to come back to.
+  PhotoAlbum::keep(std::move(photo), [playArea](bool) { resume::forgetWorkOf(playArea); });
   if (!playArea || !playArea->isRunning()) return;
   // An "again" is a new design pick, with its interstitial, as the book's page tap is.
   Button* again = addPictogramButton(

@@ -9,6 +9,7 @@
 #include "game/ads/Promolux.h"
 #include "game/app/SharedGlobals.h"
 #include "game/grownups/Parental_Gate.h"
+#include "game/resume/Resume.h"
 #include "game/screens/Level_Screen.h"
 
 using namespace eng;
@@ -71,6 +72,8 @@ void Exit_PopUp_Ad_View::touchEvent(Ref*, Type) {}
 void Exit_PopUp_Ad_View::Yes_touchEvent(Ref*, Type type) {
   if (type != Type::Began || !grace.isOver()) return;
   open_check = 0;
+  // The child leaves the activity: its work is not taken up again.
+  resume::forget();
   AudioEngine::shared().stopAllEffects();
   Director::shared().resume();
   Promolux::showBannerAdsTop();

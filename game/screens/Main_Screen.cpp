@@ -7,6 +7,7 @@
 #include "game/app/ScreenPictures.h"
 #include "game/gallery/Gallery_Screen.h"
 #include "game/grownups/GrownUps.h"
+#include "game/resume/Resume.h"
 #include "game/screens/Level_Screen.h"
 
 using namespace eng;
@@ -42,6 +43,7 @@ bool Main_Screen::init() {
 
   Gallery_Screen::addDoorTo(this);
   addSettingsButtonTo(this);
+  resume::addContinueButtonTo(this);
   listenForTouchesAndKeys();
   return true;
 }

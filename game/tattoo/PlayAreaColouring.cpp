@@ -69,5 +69,6 @@ bool TattooPlayArea::paintPart(Vec2 p) {
     parts[1]->setColor(colour);
   }
   parts[static_cast<size_t>(k)]->setColor(colour);
+  keepProgress();
   return true;
 }

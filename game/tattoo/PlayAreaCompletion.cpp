@@ -64,6 +64,7 @@ void TattooPlayArea::tatooo_completed(float) {
   hintArrow->runAction(RepeatForever::create(Sequence::create(
       {Hide::create(), MoveTo::create(0.5, design(359.25f, 487.83f)), Show::create(),
        MoveTo::create(1, design(776.57f, 412.95f)), MoveTo::create(1, design(776.57f, 390.99f))})));
+  keepProgress();
 }
 
 void TattooPlayArea::done() {

@@ -82,6 +82,7 @@ void TattooPlayArea::tapOutlineSheet() {
   playEffectOnce("fill_up_bar.mp3");
   putHintArrowAway();
   stage = DraggingSheets;
+  keepProgress();
 }
 
 void TattooPlayArea::returnTowel() {
@@ -95,4 +96,5 @@ void TattooPlayArea::returnTowel() {
 void TattooPlayArea::change_Var() {
   sound_method(0);
   stage = RevealingWithPen;
+  keepProgress();
 }

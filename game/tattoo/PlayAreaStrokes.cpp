@@ -30,6 +30,7 @@ void TattooPlayArea::last_tatoo_creator(float) {
     outlineParts[static_cast<size_t>(j)]->runAction(FadeIn(1));
     circle_texture(0);
     placeDotsOf(j + 1);
+    keepProgress();
     return;
   }
 
@@ -53,4 +54,5 @@ void TattooPlayArea::last_tatoo_creator(float) {
         Sequence::create({DelayTime::create(0.5), FadeOut(0.7)}));
   outline->runAction(Sequence::create({DelayTime::create(0.5), FadeIn(0.7)}));
   scheduleOnce([this](float t) { tatooo_completed(t); }, 1.5f, "tatooo_completed");
+  keepProgress();
 }

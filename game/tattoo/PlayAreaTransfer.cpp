@@ -43,6 +43,7 @@ void TattooPlayArea::placeSheets(Vec2 p) {
                             Vec2(design_.outlineSheetOffset.x, design_.outlineSheetOffset.y));
   fillBarFrame->runAction(EaseBackOut(MoveTo::create(0.5, design(74.72f, 366.03f))));
   towel->runAction(EaseBackOut(MoveTo::create(0.5, design(349.27f, 307.13f))));
+  keepProgress();
 }
 
 void TattooPlayArea::rubWithTowel(Vec2 p) {
@@ -75,6 +76,7 @@ void TattooPlayArea::rubWithTowel(Vec2 p) {
   hintArrow->runAction(
       RepeatForever::create(Sequence::create({MoveTo::create(0.5, design(614.83f, 303.13f)),
                                               MoveTo::create(1, design(614.83f, 298.14f))})));
+  keepProgress();
 }
 
 void TattooPlayArea::revealWithPen(Vec2 p) {
@@ -107,4 +109,5 @@ void TattooPlayArea::revealWithPen(Vec2 p) {
   hintArrow->runAction(
       RepeatForever::create(Sequence::create({MoveTo::create(0.5, design(328.30f, 536.75f)),
                                               MoveTo::create(1, design(328.30f, 520.77f))})));
+  keepProgress();
 }

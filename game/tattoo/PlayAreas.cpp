@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
+#include "engine/scene/Scene.h"
 #include "game/ads/Promolux.h"
 
 eng::Scene* createPlayAreaScene(int design) {
@@ -23,11 +24,15 @@ eng::Scene* createPlayAreaScene(int design) {
   }
 }
 
-void openPlayArea(int design) {
+void openPlayArea(int design, const std::function<void(TattooPlayArea*)>& prepare) {
   Promolux::hideRectangleBanner();
   Promolux::showBannerAdsTop();
   Promolux::showInterstitialAds();
   eng::AudioEngine::shared().stopAllEffects();
   playEffectOnce("maze_success.mp3");
-  eng::Director::shared().replaceScene(createPlayAreaScene(design));
+  eng::Scene* scene = createPlayAreaScene(design);
+  if (prepare && scene)
+    for (eng::Node* child : scene->getChildren())
+      if (auto* playArea = dynamic_cast<TattooPlayArea*>(child)) prepare(playArea);
+  eng::Director::shared().replaceScene(scene);
 }

@@ -1,6 +1,8 @@
 // The six play areas, one class per design, all with the shared behaviour of TattooPlayArea.
 #pragma once
 
+#include <functional>
+
 #include "game/tattoo/TattooPlayArea.h"
 
 #define TATTOO_PLAY_AREA(Name, Design) \
@@ -22,5 +24,6 @@ TATTOO_PLAY_AREA(Tatoo_Draw_Playarea_six, 6)
 eng::Scene* createPlayAreaScene(int design);
 
 // A design picked (a page of the book, or the same design again after Done): the top banner back,
-// an interstitial ad, the fanfare over a silence, and the play area of that design.
-void openPlayArea(int design);
+// an interstitial ad, the fanfare over a silence, and the play area of that design. `prepare`,
+// when given, has the new play area before it enters (the work in progress brought back).
+void openPlayArea(int design, const std::function<void(TattooPlayArea*)>& prepare = {});

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "game/app/GameScreen.h"
+#include "game/resume/WorkInProgress.h"
 #include "game/tattoo/DesignTable.h"
 
 namespace eng {
@@ -66,6 +67,15 @@ class TattooPlayArea : public GameScreen {
   void tatooo_completed(float);
   // The saved picture has been written (or not: ok says which).
   void saveToFileCallback(eng::RenderTexture* target, const std::string& path, bool ok);
+
+  // The work in progress (game/resume/PlayAreaResume.cpp): what the child has done so far,
+  // counted from the start of the current stage (nothing once finished); keeping it as the
+  // snapshot, at each step the child completes; and bringing a play area fresh from its set-up,
+  // before it enters, to such a point.
+  std::optional<WorkInProgress> progress() const;
+  void keepProgress();
+  void resumeAt(const WorkInProgress& work);
+  void onEnter() override;
 
  protected:
   explicit TattooPlayArea(int design) : design_(designRow(design)) {}

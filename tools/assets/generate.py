@@ -33,6 +33,7 @@ import names as N  # noqa: E402
 import particles  # noqa: E402
 import pictures  # noqa: E402
 import pngtools  # noqa: E402
+import resume  # noqa: E402
 import sounds  # noqa: E402
 import svgkit as K  # noqa: E402
 import webicons  # noqa: E402
@@ -48,7 +49,8 @@ DESKTOP_ICONS = os.path.join(ROOT, "platform", "desktop", "install", "icons")
 
 def all_pictures():
     out = {}
-    for table in (pictures.PICTURES, particles.TEXTURES, keepsakes.PICTURES, grownups.PICTURES):
+    for table in (pictures.PICTURES, particles.TEXTURES, keepsakes.PICTURES, grownups.PICTURES,
+                  resume.PICTURES):
         clash = set(out) & set(table)
         if clash:
             raise ValueError("pictures drawn twice: " + ", ".join(sorted(clash)))
