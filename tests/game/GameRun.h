@@ -32,6 +32,7 @@ class GameRun : public ::testing::Test {
     std::filesystem::create_directories(folder);
     // The user's trash (where a removed photo goes) is the test's own, never the machine's.
     setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    commands.clear();
     // A new process starts from the initial values.
     back_view = 1;
     hand_view = 0;
@@ -69,6 +70,7 @@ class GameRun : public ::testing::Test {
 
   // Carries out one driver command; a failing command fails the test.
   void run(const std::string& line) {
+    commands.push_back(line);
     std::string answer = driver->executeLine(line, ++lineNumber);
     ASSERT_FALSE(answer.rfind("error", 0) == 0) << line << ": " << answer;
   }
@@ -121,6 +123,14 @@ class GameRun : public ::testing::Test {
     return names;
   }
   size_t traceLength() const { return trace().size(); }
+  // The trace's file events, leaving out the work-in-progress snapshot kept at every step.
+  std::vector<json> fileWritesBesidesTheSnapshot() const {
+    std::vector<json> files;
+    for (const json& f : trace("file"))
+      if (std::filesystem::path(f["path"].get<std::string>()).filename() != "work-in-progress.txt")
+        files.push_back(f);
+    return files;
+  }
 
   std::filesystem::path folder;
   // Whether the next start has the demo ads (a more-apps page), as `--ads demo`.
@@ -129,4 +139,7 @@ class GameRun : public ::testing::Test {
   eng::Size screenMm;
   std::unique_ptr<headless::Driver> driver;
   int lineNumber = 0;
+  // Every command run(), in order: a game played here can be played again elsewhere (in
+  // another process) to the same point.
+  std::vector<std::string> commands;
 };

@@ -133,7 +133,7 @@ TEST_F(Gallery, KeepsEveryTattooAndOutfitInOrderAcrossRestarts) {
                                    b["box"][3].get<float>() - b["box"][1].get<float>())))
         << button;
   }
-  std::vector<json> files = trace("file");
+  std::vector<json> files = fileWritesBesidesTheSnapshot();
   ASSERT_GE(files.size(), 3u);
   EXPECT_EQ(fs::path(files[1]["path"].get<std::string>()).filename(), photoName(1));
   EXPECT_EQ(fs::path(files[2]["path"].get<std::string>()).filename(), photoName(1, true));

@@ -215,7 +215,7 @@ TEST_F(Stages, DoneOnceOnly) {
   wait(1);
   EXPECT_EQ(stage(), 18);
   // One saved picture, and one photo of it in the gallery (the photo and its thumbnail).
-  std::vector<json> files = trace("file");
+  std::vector<json> files = fileWritesBesidesTheSnapshot();
   ASSERT_EQ(files.size(), 3u);
   EXPECT_NE(files[0]["path"].get<std::string>().find("Image_Save_1.png"), std::string::npos);
   EXPECT_EQ(effectsPlayed("Claping.mp3"), 1);
