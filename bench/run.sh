@@ -22,6 +22,7 @@ run() {
 run game_process_bench
 run game_frame_bench
 run game_gallery_bench
+run game_resume_bench
 run game_tap_bench
 # The asset pack's decode in turn by libpng and our reader (the other cases are for png-choice.md).
 run png_bench env BENCHMARK_FILTER=DecodePack/libpng_vs_deflate

@@ -179,6 +179,13 @@ def main():
         print(f"  taking a photo: {g['real_time']:.2f} ms of the game thread (target <= a frame:"
               f" {verdict(g['real_time'] <= FRAME_BUDGET_MS)}); the saver then {g['worker_wall_ms']:.1f} ms")
 
+    g = find(m, "BM_KeepSnapshot")
+    if g:
+        # real_time is the game thread's CPU (manual time), in microseconds.
+        print(f"\nThe work in progress: a snapshot ({g['bytes']:.0f} bytes) costs {g['real_time']:.1f} us"
+              f" of the game thread (target <= 200: {verdict(g['real_time'] <= 200)}); the writer then"
+              f" {g['worker_ms']:.1f} ms")
+
     c = find(m, "BM_ColdStart_Process")
     if c:
         print(f"\nCold start, process start to first frame: {c['real_time']:.1f} ms"
