@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test in the Debug build and again under
-# AddressSanitizer and UndefinedBehaviorSanitizer (warnings are errors when CI is set), then
-# cross-builds for 64-bit ARM and runs its tests under qemu, then builds the web version and plays
+# AddressSanitizer and UndefinedBehaviorSanitizer (warnings are errors when CI is set), runs the
+# tests of code with threads of its own under ThreadSanitizer, then cross-builds for 64-bit ARM and runs its tests under qemu, then builds the web version and plays
 # it in headless Chromium. JOBS sets how many build and test jobs run at once (default: one per
 # core). The native builds go through ccache where it is installed; within each build ctest starts
 # the longest tests first.
@@ -28,7 +28,8 @@ if command -v ccache >/dev/null; then
 fi
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
-for preset in dev asan; do
+# tsan builds and runs only the tests whose code runs threads (the preset's label "threads").
+for preset in dev asan tsan; do
   echo "== $preset: configure and build"
   cmake --preset "$preset" -DTS_WERROR="$werror" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"

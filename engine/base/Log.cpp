@@ -3,11 +3,17 @@
 #include <mutex>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 namespace eng {
 namespace {
-LogSink& sink() {
-  static LogSink s;
+struct Sink {
+  std::recursive_mutex mutex;
+  LogSink call;
+};
+
+Sink& sink() {
+  static Sink s;
   return s;
 }
 }  // namespace
@@ -29,11 +35,19 @@ const char* logPriorityName(LogPriority p) {
 }
 
 void setLogSink(LogSink s) {
-  sink() = std::move(s);
+  Sink& current = sink();
+  LogSink old;
+  {
+    std::lock_guard lock(current.mutex);
+    old = std::exchange(current.call, std::move(s));
+  }
+  // The old sink is destroyed outside the lock: what it holds may log as it goes.
 }
 
 void log(LogPriority priority, std::string_view tag, std::string_view text) {
-  if (sink()) sink()(priority, tag, text);
+  Sink& current = sink();
+  std::lock_guard lock(current.mutex);
+  if (current.call) current.call(priority, tag, text);
 }
 
 namespace {

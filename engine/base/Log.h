@@ -13,10 +13,19 @@ enum class LogPriority { Verbose = 2, Debug = 3, Info = 4, Warn = 5, Error = 6 }
 
 const char* logPriorityName(LogPriority priority);
 
+// Where the entries go. The engine logs from more than the game thread (a picture decoded ahead on
+// the worker pool, a picture the saver's thread could not write), so the sink is called on
+// whichever thread logs. Calls never overlap: log holds one lock around each, so what only the
+// sink touches needs no lock of its own, but whatever it shares with the game thread (a clock, a
+// file the game thread writes too) must be safe to use from another thread. A sink may log
+// itself (the lock is recursive).
 using LogSink = std::function<void(LogPriority, std::string_view tag, std::string_view text)>;
 
-// Replaces the sink; an empty sink discards entries.
+// Replaces the sink; an empty sink discards entries. Waits for a call of the old sink in progress
+// on another thread, so once it returns the old sink (and what it holds) is not called again and
+// may go. Any thread.
 void setLogSink(LogSink sink);
+// Any thread.
 void log(LogPriority priority, std::string_view tag, std::string_view text);
 
 // How the engine says it refused a call or went without a file: a warning, the first time its

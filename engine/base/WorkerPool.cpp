@@ -5,6 +5,9 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace eng {
 
@@ -17,14 +20,40 @@ constexpr bool kHasThreads = true;
 WorkerPool::WorkerPool(int threads) : threadCount_(kHasThreads ? std::max(threads, 0) : 0) {}
 
 WorkerPool::~WorkerPool() {
+  shutdown();
+}
+
+void WorkerPool::shutdown() {
+  std::deque<std::function<void()>> dropped;
+  std::vector<std::thread> threads;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
-    tasks_.clear();
+    dropped.swap(tasks_);
+    threads.swap(threads_);
   }
   wake_.notify_all();
-  for (std::thread& t : threads_) t.join();
+  dropped.clear();  // what the tasks held goes with them, outside the lock
+  for (std::thread& t : threads) t.join();
+  std::lock_guard<std::mutex> lock(mutex_);
+  stopping_ = false;
+  idle_.notify_all();
 }
+
+namespace {
+
+// The CPUs this process may run on: its affinity mask where the system has one, else every core
+// (0 when unknown).
+int cpusOfTheProcess() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+#endif
+  return static_cast<int>(std::thread::hardware_concurrency());
+}
+
+}  // namespace
 
 WorkerPool& WorkerPool::shared() {
   static WorkerPool pool([] {
@@ -36,21 +65,21 @@ WorkerPool& WorkerPool::shared() {
     // (glibc's own starting value) keeps every large buffer mapped, so freeing it gives it back.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(cores - 1, 1, 3);
+    return std::clamp(cpusOfTheProcess() - 1, 1, 3);
   }());
   return pool;
 }
 
-void WorkerPool::submit(std::function<void()> task) {
-  if (threadCount_ == 0) return;
+bool WorkerPool::submit(std::function<void()> task) {
+  if (threadCount_ == 0) return false;
   std::lock_guard<std::mutex> lock(mutex_);
-  if (stopping_) return;
+  if (stopping_) return false;
   // Threads start with the first work, so a process that never decodes ahead starts none.
   if (threads_.empty())
     for (int i = 0; i < threadCount_; ++i) threads_.emplace_back([this] { run(); });
   tasks_.push_back(std::move(task));
   wake_.notify_one();
+  return true;
 }
 
 void WorkerPool::waitIdle() {

@@ -21,20 +21,27 @@ class WorkerPool {
   explicit WorkerPool(int threads);
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
-  // Tasks that have not started are dropped; the running ones are finished and the threads
-  // joined, so no task outlives the pool.
+  // Shuts the pool down (see shutdown), if the host has not already.
   ~WorkerPool();
 
-  // The process's pool: one thread fewer than the machine has cores, at most three (the game
+  // The process's pool: one thread fewer than the process may run on CPUs (its affinity mask,
+  // which a container or `taskset` narrows, not the machine's cores), at most three (the game
   // thread and the GL driver need theirs), at least one; none without threads.
   static WorkerPool& shared();
 
   int threadCount() const { return threadCount_; }
-  // Queues the task; with no threads it is dropped at once (callers check threadCount first when
-  // they need it to run). Safe to call from any thread.
-  void submit(std::function<void()> task);
+  // Queues the task and returns true; returns false and drops it when the pool has no threads,
+  // or while shutdown runs (callers check threadCount first when they need it to run). Safe to
+  // call from any thread.
+  bool submit(std::function<void()> task);
   // Blocks until every task handed over so far has finished (for tests and benchmarks).
   void waitIdle();
+  // Tasks that have not started are dropped (destroyed on the calling thread); the running ones
+  // are finished and the threads joined. Hosts call it on their way out, while the engine is
+  // still whole: a pool left to static destruction would still run tasks while the objects they
+  // report to are destroyed. The pool stays usable: the next submit starts the threads again,
+  // as the first one did (a test process runs many games, each ending with a shutdown).
+  void shutdown();
 
  private:
   void run();

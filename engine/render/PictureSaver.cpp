@@ -1,13 +1,10 @@
 #include "engine/render/PictureSaver.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
 #include <exception>
 #include <memory>
-#include <mutex>
-#include <thread>
 
+#include "engine/base/WorkerPool.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 
@@ -61,70 +58,12 @@ void process(Batch batch) {
   completeOnGameThread(std::move(batch.completion), std::move(written));
 }
 
-// One worker thread writes batches in the order they were handed over. It lives until the
-// process exits; its destructor finishes the batches still queued and joins the thread, so no
-// thread outlives the process's static objects.
-class Worker {
- public:
-  static Worker& shared() {
-    static Worker worker;
-    return worker;
-  }
-
-  void enqueue(Batch batch) {
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-    // A browser page without shared memory has no threads: the batch is encoded and written
-    // here, and its completion still reaches the game thread at the next tick, as with the
-    // worker.
-    process(std::move(batch));
-    return;
-#endif
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
-    batches_.push_back(std::move(batch));
-    wake_.notify_one();
-  }
-
-  void waitIdle() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    idle_.wait(lock, [this] { return batches_.empty() && !busy_; });
-  }
-
-  ~Worker() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
-  }
-
- private:
-  Worker() = default;
-
-  void run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return stopping_ || !batches_.empty(); });
-      if (batches_.empty()) return;  // stopping, and everything is written
-      Batch batch = std::move(batches_.front());
-      batches_.pop_front();
-      busy_ = true;
-      lock.unlock();
-      process(std::move(batch));
-      lock.lock();
-      busy_ = false;
-      idle_.notify_all();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_, idle_;
-  std::deque<Batch> batches_;
-  bool busy_ = false;
-  bool stopping_ = false;
-  std::thread thread_;
-};
+// One thread writes the batches, so they are written in the order they were handed over; the
+// hosts shut it down (PictureSaver::shutdown) once everything handed over is written.
+WorkerPool& writer() {
+  static WorkerPool pool(1);
+  return pool;
+}
 
 }  // namespace
 
@@ -138,11 +77,20 @@ void PictureSaver::save(std::vector<PictureFile> pictures, Done done) {
     completeOnGameThread(std::move(completion), std::vector<bool>(pictures.size(), false));
     return;
   }
-  Worker::shared().enqueue({std::move(pictures), std::move(completion)});
+  // A task must be copyable; the batch is moved into it once and out again when it runs.
+  auto batch = std::make_shared<Batch>(Batch{std::move(pictures), std::move(completion)});
+  // A browser page without shared memory has no threads: the batch is encoded and written here,
+  // and its completion still reaches the game thread at the next tick, as with the thread.
+  if (!writer().submit([batch] { process(std::move(*batch)); })) process(std::move(*batch));
 }
 
 void PictureSaver::waitUntilWritten() {
-  Worker::shared().waitIdle();
+  writer().waitIdle();
+}
+
+void PictureSaver::shutdown() {
+  writer().waitIdle();
+  writer().shutdown();
 }
 
 Image shrinkByBoxes(const Image& image, int factor) {

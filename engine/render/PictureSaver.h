@@ -40,6 +40,10 @@ class PictureSaver {
   // Blocks until every batch handed over so far has been written (its call-back may still wait
   // for the next tick). For shutdown, tests, benchmarks and the virtual clock.
   static void waitUntilWritten();
+  // Writes everything handed over, then stops the writing thread. Hosts call it on their way out,
+  // while the director and the file system are still there for the last completions; a later
+  // save starts the thread again.
+  static void shutdown();
 };
 
 // The picture at 1/factor of its size on each side, each pixel the average of a factor x factor

@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <thread>
 #include <unordered_map>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/base/WorkerPool.h"
 #include "engine/core/Application.h"
 #include "engine/core/DebugGlobals.h"
 #include "engine/core/Director.h"
@@ -25,6 +27,7 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/jni/JavaStandIn.h"
 #include "engine/jni/JniSupport.h"
+#include "engine/render/PictureSaver.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "game/app/HostEntry.h"
@@ -327,6 +330,10 @@ Driver::Driver(Options options, DriverHost* host)
 }
 
 Driver::~Driver() {
+  // The worker threads stop while the engine they report to is whole: every picture handed over
+  // is written, the decodes not started are dropped.
+  eng::PictureSaver::shutdown();
+  eng::WorkerPool::shared().shutdown();
   eng::Director::shared().reset();
   eng::Director::shared().setSceneObserver({});
   eng::Director::shared().setOpObserver({});
@@ -345,14 +352,20 @@ void Driver::start() {
   if (!options_.trace.empty() && !m.trace.open(options_.trace))
     std::cerr << "tattoo-studio: cannot write the trace to '" << options_.trace << "'\n";
 
-  eng::setLogSink([this](eng::LogPriority p, std::string_view tag, std::string_view text) {
+  // Entries come from the worker threads too (LogSink): those cannot read the virtual clock,
+  // which the game thread moves on, and take the time of the trace's latest line.
+  eng::setLogSink([this, gameThread = std::this_thread::get_id()](
+                      eng::LogPriority p, std::string_view tag, std::string_view text) {
     std::string f = ",\"priority\":";
     appendJsonString(f, eng::logPriorityName(p));
     f += ",\"tag\":";
     appendJsonString(f, tag);
     f += ",\"text\":";
     appendJsonString(f, text);
-    impl_->trace.write(time_, "log", f);
+    if (std::this_thread::get_id() == gameThread)
+      impl_->trace.write(time_, "log", f);
+    else
+      impl_->trace.writeAtLatestTime("log", f);
   });
 
   // FileUtils makes a relative folder absolute against the current directory; the checks and

@@ -16,6 +16,17 @@ bool Trace::open(const std::string& path) {
 }
 
 void Trace::write(double t, const char* ev, const std::string& fields) {
+  std::lock_guard lock(mutex_);
+  writeLocked(t, ev, fields);
+}
+
+void Trace::writeAtLatestTime(const char* ev, const std::string& fields) {
+  std::lock_guard lock(mutex_);
+  writeLocked(latest_, ev, fields);
+}
+
+void Trace::writeLocked(double t, const char* ev, const std::string& fields) {
+  latest_ = t;
   if (!file_) return;
   std::string line = "{\"t\":";
   appendJsonNumber(line, std::round(t * 1e6) / 1e6);

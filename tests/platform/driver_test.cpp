@@ -6,9 +6,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioBackend.h"
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/scene/Scene.h"
@@ -163,6 +166,44 @@ TEST_F(DriverRun, AnswersEachCommandWithOneLine) {
             std::string::npos);
   EXPECT_NE(t.str().find(R"("ev":"director","op":"stopAnimation")"), std::string::npos);
   EXPECT_NE(t.str().find(R"({"t":2,"ev":"audio","op":"stopMusic"})"), std::string::npos);
+}
+
+// The engine logs from its worker threads too: their entries reach the trace whole, between the
+// game thread's lines, stamped with a time the game thread had reached. (ThreadSanitizer runs
+// this one to see that the sink reads nothing the game thread writes unguarded.)
+TEST_F(DriverRun, LogsFromOtherThreadsReachTheTraceWhole) {
+  Options o;
+  o.headless = true;
+  o.writable = folder.string();
+  o.assets = TS_SOURCE_DIR "/assets";
+  o.trace = (folder / "trace.jsonl").string();
+  constexpr int kThreads = 3, kEach = 200;
+  {
+    Driver driver(o);
+    driver.start();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([t] {
+        for (int i = 0; i < kEach; ++i)
+          eng::log(eng::LogPriority::Info, "worker", "entry " + std::to_string(t * kEach + i));
+      });
+    std::istringstream in("frames 40\nwait 1\n");
+    std::ostringstream out;
+    EXPECT_EQ(driver.run(in, out), 0);
+    for (std::thread& t : threads) t.join();
+  }
+  std::ifstream trace(folder / "trace.jsonl");
+  int fromWorkers = 0;
+  for (std::string line; std::getline(trace, line);) {
+    ASSERT_EQ(line.rfind("{\"t\":", 0), 0u) << line;
+    ASSERT_EQ(line.back(), '}') << line;
+    if (line.find(R"("tag":"worker")") == std::string::npos) continue;
+    ++fromWorkers;
+    const double t = std::stod(line.substr(5));
+    EXPECT_GE(t, 0);
+    EXPECT_LE(t, 40 / 60.0 + 1 + 1e-6);
+  }
+  EXPECT_EQ(fromWorkers, kThreads * kEach);
 }
 
 // Both kinds of error answer, the parser's and a command's, escape what is not UTF-8.
