@@ -42,7 +42,7 @@ std::vector<std::string> choice() {
 
 std::vector<std::string> book() {
   std::vector<std::string> v = {"Black_Bg.png", "Book_bottom_View.png"};
-  append(v, "page_Tattoo_ (%d).png", 1, 6);
+  append(v, "page_Tattoo_ (%d).png", 1, kDesignCount);
   v.insert(v.end(), {"Book_Front.png", "Tattoo_Selection_title.png", "Animation_butterfly.png",
                      "Next_Button.png", "btn_Home.png", "Refresh.png", kCoverParticle,
                      "video_button.png", "Book_Page.png"});
@@ -50,7 +50,7 @@ std::vector<std::string> book() {
 }
 
 std::vector<std::string> playArea(int design) {
-  const Design& d = designRow(std::clamp(design, 1, 6));
+  const Design& d = designRow(std::clamp(design, 1, kDesignCount));
   std::vector<std::string> v = {"Background_1.png",      "Drawing_Board.png", kCoverParticle,
                                 "horigental_Bottom.png", "Animation.png",     "horigental_top.png"};
   // The body area as the set-up chooses it: the first of the flags that is 1.

@@ -46,14 +46,14 @@ bool Level_screen_book::init() {
   background = addBackground("Black_Bg.png");
 
   bookBase = book("Book_bottom_View.png", {576.89f, 397.98f}, "bookBase");
-  for (int i = 0; i < 6; ++i)
+  for (int i = 0; i < kPages; ++i)
     pages[i] = book(pictureName("page_Tattoo_ (%d).png", i + 1), {579.89f, 406.96f},
                     memberName("pages", i));
-  pages[0]->setLocalZOrder(pages[5]->getLocalZOrder() + 1);
+  pages[0]->setLocalZOrder(pages.back()->getLocalZOrder() + 1);
 
   cover = book("Book_Front.png", {576.89f, 397.98f}, "cover");
   // Set after page 0's, so the cover draws above it.
-  cover->setLocalZOrder(pages[5]->getLocalZOrder() + 1);
+  cover->setLocalZOrder(pages.back()->getLocalZOrder() + 1);
   cover->runAction(Sequence::create(
       {DelayTime::create(0.5), swingOver(), CallFunc::create([this] { manage_var(); })}));
 
@@ -88,7 +88,7 @@ bool Level_screen_book::init() {
   lockMarker = Sprite::create("video_button.png");
   lockMarker->setPosition(design(763.59f, 413.95f));
   lockMarker->setScale(0);
-  addChild(lockMarker, pages[5]->getLocalZOrder() + 10, "lockMarker");
+  addChild(lockMarker, pages.back()->getLocalZOrder() + 10, "lockMarker");
   // Every design is free: the lock marker never shows.
   if (extern_book_free == 1) {
     lockMarker->setOpacity(0);
@@ -113,15 +113,15 @@ void Level_screen_book::onEnter() {
 void Level_screen_book::manage_var() {
   if (bookState == 1) bookState = 2;
   turning = 0;
-  if (pageIndex >= 1 && pageIndex <= 5) {
+  if (pageIndex >= 1 && pageIndex < kPages) {
     Sprite* turned = pages[pageIndex - 1];
     turned->setTexture("Book_Page.png");
     turned->setPosition(turned->getPosition() - Vec2(10, 10));
     turned->setOpacity(kTurned);
-  } else if (pageIndex == 6) {
-    pages[5]->setOpacity(kTurned);
-    pages[5]->setTexture("Book_Page.png");
-    pageIndex = 7;
+  } else if (pageIndex == kPages) {
+    pages.back()->setOpacity(kTurned);
+    pages.back()->setTexture("Book_Page.png");
+    pageIndex = kPages + 1;
   }
 }
 
@@ -130,11 +130,11 @@ bool Level_screen_book::onTouchDown(Touch* touch) {
   if (bookState != 2) return true;
 
   if (turning == 0 && nextButton->getBoundingBox().containsPoint(p) && pageIndex >= 0 &&
-      pageIndex <= 5)
+      pageIndex < kPages)
     turnPage();
 
   if (turning == 0) {
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kPages; ++i) {
       if (pages[i]->getOpacity() == kUnturned && pages[i]->getBoundingBox().containsPoint(p)) {
         openDesign(i);
         return true;
@@ -160,9 +160,9 @@ void Level_screen_book::turnPage() {
   const int k = pageIndex;
   turning = 1;
   // The page under this one shows as it turns: its design comes next.
-  if (k + 1 < 6) screen_pictures::prefetch(screen_pictures::playArea(k + 2));
+  if (k + 1 < kPages) screen_pictures::prefetch(screen_pictures::playArea(k + 2));
   pageIndex = k + 1;
-  if (k == 5) {
+  if (k == kPages - 1) {
     // The last page: the next button leaves, the refresh button grows in its place.
     nextButton->runAction(MoveTo::create(1.0, nextButton->getPosition() - Vec2(0, 400 * scaleY)));
     refreshButton->setPosition(design(165.57f, 49.55f));
@@ -171,7 +171,7 @@ void Level_screen_book::turnPage() {
   // Turned pages draw above the opened cover, the latest above the earlier; the next page rises
   // above the remaining stack.
   pages[k]->setLocalZOrder(cover->getLocalZOrder() + 1);
-  if (k <= 4) pages[k + 1]->setLocalZOrder(pages[5]->getLocalZOrder() + 1);
+  if (k + 1 < kPages) pages[k + 1]->setLocalZOrder(pages.back()->getLocalZOrder() + 1);
   pages[k]->runAction(Sequence::create(
       {DelayTime::create(0.1), swingOver(), CallFunc::create([this] { manage_var(); })}));
 }

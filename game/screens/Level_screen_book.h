@@ -6,6 +6,7 @@
 #include <array>
 
 #include "game/app/GameScreen.h"
+#include "game/tattoo/DesignTable.h"
 
 namespace eng {
 class ParticleSystem;
@@ -35,11 +36,13 @@ class Level_screen_book : public GameScreen {
   eng::Sprite* background = nullptr;
   eng::Sprite* bookBase = nullptr;
   eng::Sprite* cover = nullptr;
-  std::array<eng::Sprite*, 6> pages{};
+  // One page a design, in the table's order (DesignTable.h).
+  static constexpr int kPages = kDesignCount;
+  std::array<eng::Sprite*, kPages> pages{};
   eng::Sprite* selectionTitle = nullptr;
   eng::Sprite* butterfly = nullptr;
   eng::Sprite* nextButton = nullptr;
-  int pageIndex = 0;  // page turns started, 0 to 6; 7 once the sixth has finished
+  int pageIndex = 0;  // page turns started, 0 to kPages; kPages + 1 once the last has finished
   int turning = 0;    // 1 from the start of a page turn to its end
   eng::Sprite* refreshButton = nullptr;
   eng::Sprite* homeButton = nullptr;

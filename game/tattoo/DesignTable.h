@@ -305,7 +305,9 @@ inline constexpr Pulse kSmallPulse{0.3, 0.4f, 0.2, 0.3f};
 
 }  // namespace design_data
 
-inline constexpr std::array<Design, 6> kDesigns = {{
+// One row a design. The rows alone say how many there are: the book's pages, the screens' picture
+// lists and the asset generator's designs follow kDesignCount (docs/assets.md, "A new design").
+inline constexpr auto kDesigns = std::to_array<Design>({
     {.number = 1,
      .className = "Tatoo_Draw_Playarea_one",
      .layerTag = 700,
@@ -462,7 +464,17 @@ inline constexpr std::array<Design, 6> kDesigns = {{
      .towelLeaves = 1200,
      .legCloseUpX = 797.53f,
      .pairsFirstTwoParts = false},
-}};
+});
+
+inline constexpr int kDesignCount = static_cast<int>(kDesigns.size());
+
+// Numbered 1 to kDesignCount in order, as designRow and every picture name take them.
+inline constexpr bool designsNumberedInOrder() {
+  for (int i = 0; i < kDesignCount; ++i)
+    if (kDesigns[static_cast<size_t>(i)].number != i + 1) return false;
+  return true;
+}
+static_assert(designsNumberedInOrder());
 
 static_assert(std::size(design_data::design1Strokes) == std::size(design_data::design1Pieces));
 static_assert(std::size(design_data::design2Strokes) == std::size(design_data::design2Pieces));
@@ -476,7 +488,7 @@ static_assert(std::size(design_data::design5Parts) == 18 &&
 // The play area has twelve dots: no stroke may have more.
 inline constexpr int kDotCount = 12;
 
-// Design 1 to 6.
+// Design 1 to kDesignCount.
 inline const Design& designRow(int design) {
   return kDesigns[static_cast<size_t>(design - 1)];
 }

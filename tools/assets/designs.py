@@ -81,3 +81,8 @@ PARTS = {
     5: [(804.52, 287.16), (825.49, 318.11), (834.47, 332.09), (705.68, 246.23), (694.70, 223.26), (703.69, 209.29), (721.66, 203.30), (741.62, 211.28), (762.59, 230.25), (782.56, 256.21), (765.58, 302.14), (772.57, 329.09), (789.54, 358.04), (829.48, 256.21), (849.45, 271.19), (873.41, 296.14), (824.49, 373.02), (877.40, 324.10)],
     6: [(761.59, 350.06), (801.52, 278.17), (765.58, 220.27), (794.54, 178.34), (768.58, 139.40)],
 }
+
+# The designs' numbers, 1 to N: every list of the generator that has one entry a design follows
+# these rows, as the game follows its table (game/tattoo/DesignTable.h, checked against this file
+# by the design_geometry test).
+DESIGNS = sorted(STROKES)

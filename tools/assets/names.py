@@ -1,6 +1,8 @@
 """The asset names the game asks for, exactly as it spells them (spaces, parentheses and
 misspellings included). tools/assets/names.txt is written from this list."""
 
+from designs import DESIGNS, PARTS, PIECES
+
 
 def _seq(fmt, n, start=1):
     return [fmt % i for i in range(start, n + start)]
@@ -14,7 +16,7 @@ PICTURE_NAMES = [
     *_seq("level_back_title%d.png", 4), *_seq("level_Back_View%d.png", 4),
     # book
     "Black_Bg.png", "Book_bottom_View.png", "Book_Front.png", "Book_Page.png",
-    *_seq("page_Tattoo_ (%d).png", 6), "Tattoo_Selection_title.png", "Animation_butterfly.png",
+    *_seq("page_Tattoo_ (%d).png", len(DESIGNS)), "Tattoo_Selection_title.png", "Animation_butterfly.png",
     "Next_Button.png", "Refresh.png", "video_button.png",
     # leave popup
     "Pop_Exit_Panel.png", "trans-bg_new.png", "YES.png", "NO.png", "more_games.png",
@@ -26,13 +28,13 @@ PICTURE_NAMES = [
     "Transparent_Papper_1.png", "Transparent_Glue_Papper.png", "arrow_use.png",
     *_seq("towel_%d.png", 3), "level-sc.png", "Done.png", "Share_btn.png", "Bottom.png", "Top.png",
     *_seq("Tattoo_Color_Box_ (%d).png", 10), "Tattoo_Color_Box_ (13).png",
-    "Tatto_1_Outline.png", *["Tatto_%d_Black_Outline.png" % k for k in range(2, 7)],
-    *["Tatto_%d_green_stroke.png" % k for k in range(1, 7)],
-    *["Tattoo_%d_Outline_%d.png" % (k, v) for k in range(1, 7) for v in (1, 2)],
+    "Tatto_1_Outline.png", *["Tatto_%d_Black_Outline.png" % k for k in DESIGNS[1:]],
+    *["Tatto_%d_green_stroke.png" % k for k in DESIGNS],
+    *["Tattoo_%d_Outline_%d.png" % (k, v) for k in DESIGNS for v in (1, 2)],
 ]
 
-OUTLINE_PIECES = {1: 5, 2: 6, 3: 10, 4: 7, 5: 11, 6: 5}
-PART_COUNTS = {1: 7, 2: 4, 3: 5, 4: 3, 5: 18, 6: 5}
+OUTLINE_PIECES = {k: len(PIECES[k]) for k in DESIGNS}
+PART_COUNTS = {k: len(PARTS[k]) for k in DESIGNS}
 for _k, _n in OUTLINE_PIECES.items():
     PICTURE_NAMES += _seq("Tatto_%d_Outline_Part_ (%%d).png" % _k, _n)
 for _k, _n in PART_COUNTS.items():

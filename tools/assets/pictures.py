@@ -8,7 +8,7 @@ import math
 import characters as C
 import svgkit as K
 import tattoo_art as T
-from designs import PARTS, STROKES
+from designs import DESIGNS, PARTS, STROKES
 from svgkit import OUT
 
 PICTURES = {}
@@ -398,7 +398,7 @@ def design_page(k):
     return BOOK_W, BOOK_H, page_paper(deco + inner)
 
 
-for _k in range(1, 7):
+for _k in DESIGNS:
     add(f"page_Tattoo_ ({_k}).png", (lambda k: lambda: design_page(k))(_k))
 
 
@@ -512,7 +512,7 @@ def bar_shine():
 # -------------------------------------------------------------------- transfer and skin
 def paper_size():
     hw = hh = 0
-    for k in range(1, 7):
+    for k in DESIGNS:
         x0, y0, x1, y1 = T.skin_extent(k)
         cx, cy = T.PAPER_CENTRE[k]
         hw = max(hw, cx - x0, x1 - cx)
@@ -638,12 +638,12 @@ def hand_close():
 # tattoo design pictures -------------------------------------------------------------
 def design_name_tables():
     complete = {1: "Tatto_1_Outline.png"}
-    for k in range(2, 7):
+    for k in DESIGNS[1:]:
         complete[k] = f"Tatto_{k}_Black_Outline.png"
     return complete
 
 
-for _k in range(1, 7):
+for _k in DESIGNS:
     add(design_name_tables()[_k], (lambda k: lambda: T.complete_outline(k))(_k))
     add(f"Tatto_{_k}_green_stroke.png", (lambda k: lambda: T.green_guide(k))(_k))
     for _j in range(len(STROKES[_k])):

@@ -8,10 +8,10 @@ import math
 
 import geometry as geo
 import svgkit as K
-from designs import PARTS, PIECES, STROKES
+from designs import DESIGNS, PARTS, PIECES, STROKES
 
 BOARD_CENTRE = (341.28, 311.12)          # complete outline and green guide
-SHEET_CENTRE = {k: (796.53, 323.10 - 25) for k in range(1, 7)}
+SHEET_CENTRE = {k: (796.53, 323.10 - 25) for k in DESIGNS}
 SHEET_CENTRE[6] = (776.57, 261.20)
 PAPER_CENTRE = {1: (792.54, 303.13 - 25), 2: (792.54, 303.13 + 25), 3: (792.54, 303.13 - 25),
                 4: (792.54, 303.13 + 25), 5: (792.54 + 30, 303.13 + 30), 6: (792.54, 303.13 - 25)}
@@ -140,7 +140,7 @@ def outline_piece(k, j):
 
 def _all_board_points():
     pts = []
-    for k in range(1, 7):
+    for k in DESIGNS:
         pts += design_control_points(k)
     return pts
 

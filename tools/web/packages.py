@@ -103,7 +103,7 @@ PACKAGES = [
               "particle_star.png", "Button_Drop_Sound.wav", "Claping.mp3", "add.mp3",
               "fill_up_bar.mp3", "panel_come.mp3", "pen_final_plindo.mp3",
               "present_from_clicking_box.mp3", "sfx_heart.mp3", "tool_fly_in.mp3", "towel.mp3"]),
-    *[("design%d" % k, design_files(k)) for k in range(1, 7)],
+    *[("design%d" % k, design_files(k)) for k in names.DESIGNS],
     ("dressup", ["Backgrounds.png", "Dressup View_Objects_Panel.png",
                  "Dressup View_Button_Slide Panel.png", *seq("Cloth_%d_Button.png", 5),
                  "Dressup view_Charecter_Body.png", "Dressup view_eye-Blink.png",

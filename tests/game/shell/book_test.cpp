@@ -1,5 +1,9 @@
 // The tattoo book: the cover's first second, page turns, which design a tap opens, and the
 // refresh after the sixth turn.
+#include <algorithm>
+
+#include "game/app/ScreenPictures.h"
+#include "game/tattoo/DesignTable.h"
 #include "tests/game/GameRun.h"
 
 namespace {
@@ -129,6 +133,30 @@ TEST_F(Book, AfterSixTurnsOnlyRefreshLeads) {
   EXPECT_EQ(scene(), "Level_screen_book");
   EXPECT_EQ(state()["pageIndex"], 0);
   EXPECT_EQ(state()["bookState"], 1);
+}
+
+// The book follows the design table: a page for each row, in order, and no more; the last page
+// turned ends the turns; the pictures decoded ahead for the book and for each play area name
+// every design's page and transfer sheet. A row added to the table without its page (or a book
+// kept at a fixed size) fails here.
+TEST_F(Book, HasAPageForEveryDesignOfTheTable) {
+  openBook();
+  wait(1.1);
+  const std::vector<std::string> bookPictures = screen_pictures::book();
+  for (int k = 1; k <= kDesignCount; ++k) {
+    SCOPED_TRACE("design " + std::to_string(k));
+    const std::string page = "page_Tattoo_ (" + std::to_string(k) + ").png";
+    EXPECT_EQ(node("pages[" + std::to_string(k - 1) + "]")["texture"], page);
+    EXPECT_NE(std::find(bookPictures.begin(), bookPictures.end(), page), bookPictures.end());
+    const std::vector<std::string> play = screen_pictures::playArea(k);
+    EXPECT_NE(std::find(play.begin(), play.end(), designRow(k).outlineSheet), play.end());
+  }
+  EXPECT_TRUE(node("pages[" + std::to_string(kDesignCount) + "]").is_null());
+  for (int i = 0; i < kDesignCount; ++i) turn();
+  wait(0.5);
+  EXPECT_EQ(state()["pageIndex"], kDesignCount + 1);
+  turn();  // the next button has gone: nothing more turns
+  EXPECT_EQ(state()["pageIndex"], kDesignCount + 1);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // (tools/assets/designs.py): the art is drawn from one, the hit tests use the other.
 //
 // Shape: {"1": {"strokes": [{"closed": bool, "dots": [[x, y], ...]}, ...],
-//               "pieces": [[x, y], ...], "parts": [[x, y], ...]}, ...}, design units.
+//               "pieces": [[x, y], ...], "parts": [[x, y], ...],
+//               "outlineSheet": [x, y], "paper": [x, y]}, ...}, design units. The sheets are
+// where the transfer puts them (the position plus its offset), which the generator's pictures are
+// drawn around.
 
 #include <cstdio>
 #include <span>
@@ -40,7 +43,13 @@ int main() {
     printPoints(design.outlinePartPositions);
     std::printf(",\n \"parts\": ");
     printPoints(design.partPositions);
-    std::printf("}");
+    const DesignPoint outlineSheet{design.outlineSheetAt.x + design.outlineSheetOffset.x,
+                                   design.outlineSheetAt.y + design.outlineSheetOffset.y};
+    const DesignPoint paper{design.sheetsAt.x + design.sheetsOffset.x,
+                            design.sheetsAt.y + design.sheetsOffset.y};
+    std::printf(",\n \"outlineSheet\": [%.9g, %.9g], \"paper\": [%.9g, %.9g]}",
+                static_cast<double>(outlineSheet.x), static_cast<double>(outlineSheet.y),
+                static_cast<double>(paper.x), static_cast<double>(paper.y));
   }
   std::printf("\n}\n");
   return 0;
