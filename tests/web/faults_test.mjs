@@ -658,6 +658,46 @@ const cases = {
   // A reload right at the save: in the Done's own frame (the picture written, the gallery's
   // photo still to be taken in the save's completion), a few frames on (both written, on their
   // way to IndexedDB) and a second on. After the reload both are there, every time.
+  // Work in progress through a reload: the page reloaded mid-tattoo comes back to the title with
+  // continueButton, and a real touch on it brings the play area back to the stage it was at.
+  async "reload with a tattoo under way"() {
+    for (const stopAt of [2, 13, 17]) {
+      const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, hasTouch: true });
+      openContexts.add(context);
+      const page = await context.newPage();
+      const errors = [];
+      page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+      page.on("pageerror", (e) => errors.push(`page error: ${e.message}`));
+      await page.goto(address);
+      if (!check(await started(page), `stage ${stopAt}: the game starts`)) continue;
+      await command(page, "wait 0.5");
+      await tapNode(page, "playButton");
+      await command(page, "wait 0.8");
+      const reached = await page.evaluate(playDesignInPage, { design: 1, parts: 7, stopAt });
+      check(reached.stage === stopAt, `stage ${stopAt}: played to it (${reached.stage})`);
+      await page.reload();
+      if (!check(await started(page), `stage ${stopAt}: the game starts again`)) continue;
+      await page.evaluate(() => window.tattooStudio.assetsLoaded);
+      await command(page, "wait 0.5");
+      const title = await dump(page);
+      check(title.resume && title.resume.stage === stopAt && title.resume.design === 1,
+            `stage ${stopAt}: the title knows the work (${JSON.stringify(title.resume)})`);
+      const at = centreOf(title, "continueButton");
+      if (!check(at !== null, `stage ${stopAt}: the title shows continueButton`)) continue;
+      const cdp = await context.newCDPSession(page);
+      const box = await page.locator("#canvas").boundingBox();
+      const point = { x: box.x + (at[0] * box.width) / 1024, y: box.y + ((768 - at[1]) * box.height) / 768 };
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [point] });
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+      await command(page, "wait 1.5");
+      const back = await dump(page);
+      check(back.scene === "Tatoo_Draw_Playarea_one" && back.state.stage === stopAt,
+            `stage ${stopAt}: a touch on it brings the play area back there (${back.scene}, stage ${back.state.stage})`);
+      noErrors(errors);
+      await context.close();
+    }
+  },
+
   async "reload at the save"() {
     const moments = [0, 0.05, 1.0];  // seconds the game runs between the Done tap and the reload
     for (const settle of moments) {

@@ -6,8 +6,10 @@
 //
 // Runs inside the page (page.evaluate); returns what it saw, throws on the first surprise.
 // `settle`: the seconds it lets the game run after the Done tap (0: it returns in the Done's own
-// frame, with the picture's save under way).
-export async function playDesignInPage({ design, parts, settle = 1.0 }) {
+// frame, with the picture's save under way). `stopAt`, when given: it returns as soon as the play
+// area reaches that stage (2: the first stroke traced, the finger still down; 13: the sheets on
+// the marker; 17: the outline revealed), leaving the work in progress.
+export async function playDesignInPage({ design, parts, settle = 1.0, stopAt = -1 }) {
   const ts = window.tattooStudio;
   // The screens wait for their asset packages in real time while the commands run the game's
   // clock: the play is scripted for a game whose packages are all in.
@@ -40,7 +42,9 @@ export async function playDesignInPage({ design, parts, settle = 1.0 }) {
   const expectStage = async (want, where) => {
     const got = (await state()).stage;
     if (got !== want) throw new Error(`${where}: stage ${got}, expected ${want}`);
+    return got === stopAt;
   };
+  const stopped = async () => ({ stage: (await state()).stage, scene: (await dump()).scene });
 
   // The activity choice: the back, then the book opens on the first design.
   await tapNode("viewButtons[0]");
@@ -77,7 +81,10 @@ export async function playDesignInPage({ design, parts, settle = 1.0 }) {
   await run("down 600 200");
   let moves = 0;
   for (let guard = 0; guard < 2000 && (await state()).stage < 10; ++guard) {
+    if ((await state()).stage === stopAt) return stopped();
     const target = await targetDot();
+    // Looking takes frames, in which a stroke may end.
+    if ((await state()).stage === stopAt) return stopped();
     if (!target) {
       await run("frames 6");
       continue;
@@ -103,7 +110,7 @@ export async function playDesignInPage({ design, parts, settle = 1.0 }) {
   await run("down 330 320");
   await run(`move ${mx} ${my}`);
   await run(`up ${mx} ${my}`);
-  await expectStage(13, "sheet on the marker");
+  if (await expectStage(13, "sheet on the marker")) return stopped();
   await wait(0.6);
   await run(`down ${(await centre("towel")).join(" ")}`);
   await expectStage(14, "towel taken");
@@ -123,6 +130,7 @@ export async function playDesignInPage({ design, parts, settle = 1.0 }) {
   await run("up 600 600");
   await expectStage(17, "revealed");
   await wait(1.3);
+  if (stopAt === 17) return stopped();
 
   // Colouring: each part gets the next colour, tapped where no earlier part covers it.
   const inside = (b, x, y) => x >= b[0] && x <= b[2] && y >= b[1] && y <= b[3];
