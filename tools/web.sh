@@ -20,7 +20,7 @@ if ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
 fi
 
 need=(emscripten libstb-dev)
-[ "$what" = test ] && need+=(chromium)
+[ "$what" = test ] && need+=(chromium nginx-light)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -56,6 +56,7 @@ case "$what" in
     for t in faults_test app_test; do
       node "tests/web/$t.mjs" --build build/web || { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
     done
+    bash tests/web/nginx_check.sh build/web || { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
     # The first frame on a phone's slow network, as a figure (a benchmark: it checks no target).
     node tests/web/first_frame_bench.mjs --build build/web --runs 1 || { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
     exit "$status"

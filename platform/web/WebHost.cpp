@@ -387,8 +387,11 @@ EMSCRIPTEN_KEEPALIVE void ts_web_start() {
   EM_ASM({ Module.tsRunFrames(); });
 }
 
+// A page in the background runs no frame after its first: a hidden one gets no animation frames
+// anyway, but one that shows the turn-me picture in place of the game (a phone held upright)
+// still does. The first frame comes all the same, so the game is ready once the phone turns.
 EMSCRIPTEN_KEEPALIVE void ts_web_tick() {
-  if (gHost && gHost->renderer) tick();
+  if (gHost && gHost->renderer && (!gHost->background || !gHost->firstFrameShown)) tick();
 }
 
 // Called by the page right before it writes a package that has landed into the asset folder:

@@ -715,9 +715,25 @@ function tsAttachInput() {
     e.preventDefault();
     Module._ts_web_back_key(0);
   });
-  document.addEventListener("visibilitychange", function () {
-    Module._ts_web_visibility(document.visibilityState === "visible" ? 1 : 0);
-  });
+  // The game runs while the page shows and the turn-me picture does not: a phone held upright
+  // pauses it (music and all) as the background does, until it is turned on its side.
+  var turnMe = null;
+  try {
+    turnMe = window.matchMedia(Module.turnMeQuery);
+  } catch (err) { /* no media queries: never upright */ }
+  var running = true;
+  function follow() {
+    var run = document.visibilityState === "visible" && !(turnMe && turnMe.matches);
+    if (run === running) return;
+    running = run;
+    Module._ts_web_visibility(run ? 1 : 0);
+  }
+  document.addEventListener("visibilitychange", follow);
+  if (turnMe) {
+    if (turnMe.addEventListener) turnMe.addEventListener("change", follow);
+    else if (turnMe.addListener) turnMe.addListener(follow);
+  }
+  follow();
 }
 
 // ---- The platform's back ---------------------------------------------------------------------
@@ -1075,7 +1091,8 @@ Module.tsPackages = (function () {
   var kOfflineFailures = 3;  // failures in a row before the loading bar shows "no connection"
   var packages = tsBuild.packages.map(function (p, i) {
     return { name: p.name, url: p.url, bytes: p.bytes, sha256: p.sha256, order: i,
-             state: "queued", received: 0, data: null, index: null, stop: null, failures: 0,
+             state: "queued", received: 0, kept: null, data: null, index: null, stop: null,
+             failures: 0,
              retryAt: 0, startedMs: null, mountedMs: null, said: false };
   });
   var failuresInARow = 0;
@@ -1198,6 +1215,7 @@ Module.tsPackages = (function () {
     var stop = p.stop;
     p.state = "queued";
     p.received = 0;
+    p.kept = null;  // what arrived may be the wrong part: the next try starts at byte 0
     p.stop = null;
     if (stop) stop.abort();
     var wait = Math.round(kRetryMs[Math.min(p.failures, kRetryMs.length - 1)] *
@@ -1218,17 +1236,31 @@ Module.tsPackages = (function () {
     next();
   });
 
-  // Reads a response to its end, counting what arrives.
-  function readAll(response, p) {
+  // Reads a response to its end, counting what arrives. A download put off half-way (hurry)
+  // asked for the rest only (from): a server that answers with exactly that range (206) adds to
+  // what arrived before; one that sends the whole file starts it again.
+  function readAll(response, p, from, stop) {
     if (!response.ok) return Promise.reject(new Error("HTTP " + response.status));
+    var resumed = from > 0 && response.status === 206 &&
+                  (response.headers.get("Content-Range") || "").indexOf("bytes " + from + "-") === 0;
+    if (!resumed) {
+      p.kept = [];
+      p.received = 0;
+    }
     if (!response.body || !response.body.getReader) {
-      return response.arrayBuffer().then(function (b) { return new Uint8Array(b); });
+      return response.arrayBuffer().then(function (b) {
+        if (p.stop !== stop) throw new Error("put off");
+        p.kept.push(new Uint8Array(b));
+        p.received += b.byteLength;
+        return joined(p);
+      });
     }
     var reader = response.body.getReader();
-    var chunks = [];
+    var chunks = p.kept;
     function more() {
       return reader.read().then(function (r) {
         if (r.done) return;
+        if (p.stop !== stop) throw new Error("put off");  // a read that ended as it was stopped
         chunks.push(r.value);
         p.lastByteMs = now();
         p.received += r.value.byteLength;
@@ -1237,17 +1269,24 @@ Module.tsPackages = (function () {
         return more();
       });
     }
-    return more().then(function () {
-      var out = new Uint8Array(p.received);
-      var at = 0;
-      chunks.forEach(function (c) { out.set(c, at); at += c.byteLength; });
-      return out;
-    });
+    return more().then(function () { return joined(p); });
+  }
+
+  function joined(p) {
+    var out = new Uint8Array(p.received);
+    var at = 0;
+    p.kept.forEach(function (c) { out.set(c, at); at += c.byteLength; });
+    p.kept = null;
+    return out;
   }
 
   function download(p, started) {
     p.state = "fetching";
-    p.received = 0;
+    var from = p.kept && p.received > 0 ? p.received : 0;
+    if (!from) {
+      p.kept = null;
+      p.received = 0;
+    }
     p.startedMs = now();
     var stop = window.AbortController ? new AbortController() : null;
     p.stop = stop;
@@ -1260,8 +1299,10 @@ Module.tsPackages = (function () {
       clearInterval(watchdog);
       failed(p, "no byte for " + kStallMs / 1000 + " s");
     }, 1000);
-    var response = started || fetch(p.url, stop ? { signal: stop.signal } : {});
-    response.then(function (r) { return readAll(r, p); })
+    var ask = stop ? { signal: stop.signal } : {};
+    if (from) ask.headers = { Range: "bytes=" + from + "-" };
+    var response = started || fetch(p.url, ask);
+    response.then(function (r) { return readAll(r, p, from, stop); })
             .then(function (bytes) { if (p.stop === stop) landed(p, bytes); },
                   function (err) { if (p.stop === stop) failed(p, String(err)); });
   }
@@ -1299,9 +1340,9 @@ Module.tsPackages = (function () {
     hurried = needed;
     inFlight().forEach(function (p) {
       if (needed.indexOf(p) >= 0 || p.order === 0) return;
+      // What arrived stays (p.kept, p.received): the download asks for the rest later.
       var stop = p.stop;
       p.state = "queued";
-      p.received = 0;
       p.stop = null;
       if (stop) stop.abort();
     });

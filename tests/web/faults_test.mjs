@@ -655,6 +655,72 @@ const cases = {
     }
   },
 
+  // Held upright: a phone shows the turn-me picture and the game stands still (frames and music
+  // paused, as in the background) until it is turned; an upright tablet, wide enough for the
+  // game at 4:3, plays upright.
+  async "held upright"() {
+    // The game's frames in 0.6 s of real time (a dump holds the clock; release gives it back).
+    const frames = async (page) => {
+      const before = (await dump(page)).frame;
+      await page.evaluate(() => window.tattooStudio.release());
+      await page.waitForTimeout(600);
+      return (await dump(page)).frame - before;
+    };
+    const turnShown = (page) => page.evaluate(() => getComputedStyle(document.getElementById("turn")).display !== "none");
+    const phone = await newGame(null, null, { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true });
+    await phone.page.goto(address);
+    if (check(await started(phone.page), "phone: the game starts")) {
+      check((await turnShown(phone.page)) && (await frames(phone.page)) === 0, "phone upright: the turn-me picture, the game stands still");
+      await phone.page.setViewportSize({ width: 844, height: 390 });
+      await phone.page.waitForTimeout(200);
+      check(!(await turnShown(phone.page)) && (await frames(phone.page)) > 0, "phone on its side: the game runs");
+    }
+    noErrors(phone.errors);
+    await phone.context.close();
+    const tablet = await newGame(null, null, { viewport: { width: 820, height: 1180 }, isMobile: true, hasTouch: true });
+    await tablet.page.goto(address);
+    if (check(await started(tablet.page), "tablet: the game starts")) {
+      const box = await tablet.page.locator("#canvas").boundingBox();
+      check(!(await turnShown(tablet.page)) && (await frames(tablet.page)) > 0 && Math.round(box.width) === 820,
+            `tablet upright: the game plays across the width (${box && Math.round(box.width)} px)`);
+    }
+    noErrors(tablet.errors);
+    await tablet.context.close();
+  },
+
+  // A download put off half-way (a waiting screen's packages go first) asks later for the rest
+  // only (a range request), not for the whole package again.
+  async "a put-off download resumes"() {
+    const { context, page, errors } = await newGame();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send("Network.enable");
+    await cdp.send("Network.emulateNetworkConditions",
+                   { offline: false, latency: 20, downloadThroughput: 600 * 1024, uploadThroughput: -1 });
+    const first = site.requests.length;
+    await page.goto(address);
+    if (!check(await started(page), "the game starts on a slow network")) return;
+    // The music's package on its way (the activity choice's is in): the dress-up's door then puts
+    // it off for the dress-up's packages.
+    const midway = await page
+      .waitForFunction(() => window.tattooStudio.packages().some((p) => p.name === "music" && p.state === "fetching" && p.received > 20000),
+                       null, { timeout: 20000, polling: 20 })
+      .then(() => true, () => false);
+    if (!check(midway, "the music's package is half-way")) return;
+    await tapNode(page, "playButton");
+    await command(page, "wait 0.1");
+    await tapNode(page, "viewButtons[1]");
+    await command(page, "wait 0.1");
+    check(await reach(page, "girl_DRessup"), "the dress-up opens");
+    await page.evaluate(() => window.tattooStudio.assetsLoaded);
+    const music = site.requests.slice(first).filter((r) => r.path === "/packs/music.pack");
+    const size = (await page.evaluate(() => window.tattooStudio.packages().find((p) => p.name === "music").bytes));
+    const rest = music.find((r) => r.status === 206);
+    check(rest && rest.from > 0 && rest.bytes === size - rest.from && music.length === 2,
+          `the rest only is asked for, from where it stopped (${music.map((r) => `${r.status}${r.from ? " from " + r.from : ""}`).join(", ")})`);
+    noErrors(errors);
+    await context.close();
+  },
+
   // A reload right at the save: in the Done's own frame (the picture written, the gallery's
   // photo still to be taken in the save's completion), a few frames on (both written, on their
   // way to IndexedDB) and a second on. After the reload both are there, every time.

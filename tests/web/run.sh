@@ -24,4 +24,6 @@ node "$here/browser_test.mjs" --build "$build" || status=$?
 for t in faults_test app_test; do
   node "$here/$t.mjs" --build "$build" || { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
 done
+# The static host's configuration for nginx (skipped where nginx is not installed).
+bash "$here/nginx_check.sh" "$build" || { rc=$?; [ "$rc" -eq 77 ] || [ "$status" -ne 0 ] || status=$rc; }
 exit "$status"

@@ -5,7 +5,8 @@
 // for a file it holds. The folder it serves can be swapped while it runs (a deploy).
 //
 //   const site = await serveBuild(dir, { gzip: true });  site.url ... site.setRoot(other) ...
-//   site.requests: every request served, { path, status, bytes } (bytes as sent)
+//   site.requests: every request served, { path, status, bytes } (bytes as sent; a range's
+//   answer, 206, has `from` too)
 //   const release = site.hold("/packs/book.pack"): requests for that path wait until release()
 import { createHash } from "node:crypto";
 import { existsSync, readFileSync, statSync } from "node:fs";
@@ -63,6 +64,20 @@ export async function serveBuild(root, { gzip = false } = {}) {
       res.writeHead(304, headers).end();
       return;
     }
+    // A range from byte N on (a download resumed), as static servers answer it: 206 with the
+    // rest of the file, uncompressed.
+    const range = /^bytes=(\d+)-$/.exec(req.headers.range ?? "");
+    if (range && Number(range[1]) < entry.body.length) {
+      const from = Number(range[1]);
+      const rest = entry.body.subarray(from);
+      headers["Content-Range"] = `bytes ${from}-${entry.body.length - 1}/${entry.body.length}`;
+      headers["Content-Length"] = rest.length;
+      requests.push({ path: name, status: 206, bytes: rest.length, from });
+      res.writeHead(206, headers);
+      res.end(req.method === "HEAD" ? undefined : rest);
+      return;
+    }
+    headers["Accept-Ranges"] = "bytes";
     let body = entry.body;
     if (gzip && compresses.has(ext) && /\bgzip\b/.test(req.headers["accept-encoding"] ?? "")) {
       entry.gz ??= gzipSync(entry.body, { level: 9 });
