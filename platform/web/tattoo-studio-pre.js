@@ -353,7 +353,7 @@ Module.tsStorage = (function () {
       if ((write.puts.size > 0 || write.removes.length > 0) && channel) {
         try { channel.postMessage("changed"); } catch (err) { /* a closing page */ }
       }
-    } else {
+    } else if (!write.givenUp) {
       // A connection that stopped answering is dropped: the next write opens a new one.
       if (stalled && write.db === db) {
         try { db.close(); } catch (err) { /* closed already */ }
@@ -374,6 +374,7 @@ Module.tsStorage = (function () {
     var tx;
     try {
       tx = db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
+      write.tx = tx;
       tx.oncomplete = function () { settle(write, true); };
       tx.onabort = function () { settle(write, false, describe(tx.error)); };
       var files = tx.objectStore(IDBFS.DB_STORE_NAME);
@@ -468,8 +469,18 @@ Module.tsStorage = (function () {
       again = true;
       return;
     }
+    // A page going away: a reconciliation under way would hold the store ahead of the leaving
+    // write and be cut off with the page, taking the leaving write with it. It is given up (the
+    // leaving write covers what it would have written).
+    if (leaving) {
+      syncs.forEach(function (w) {
+        if (!w.tx) return;
+        w.givenUp = true;
+        try { w.tx.abort(); } catch (err) { /* over already */ }
+      });
+    }
     var write = { puts: new Map(), removes: [], pulls: [], gone: [], filesChanged: false,
-                  db: db, settled: false, timer: 0, release: null };
+                  db: db, tx: null, givenUp: false, settled: false, timer: 0, release: null };
     syncs.add(write);
     if (leaving) return runAtOnce(write);
     var locks = navigator.locks;
