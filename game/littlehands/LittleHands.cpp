@@ -31,7 +31,10 @@ struct ScreenTargets {
 
 const std::vector<ScreenTargets>& screenTargets() {
   static const std::vector<ScreenTargets> table = {
-      {"Main_Screen", false, {"playButton", "galleryButton", "settingsButton"}, {}},
+      {"Main_Screen",
+       false,
+       {"playButton", "continueButton", "galleryButton", "settingsButton"},
+       {}},
       {"Level_Screen", false, {"homeButton", "viewButtons["}, {}},
       {"Level_screen_book", false, {"nextButton", "homeButton", "refreshButton"}, {}},
       {"TattooPlayArea",
