@@ -391,13 +391,23 @@ class Restore : public TattooPlayer {
 
 // A table of every kind of step: the strokes without and with the extra strokes, the outline, each
 // transfer step, each part painted; each body area once.
+// Under a sanitizer every kill starts a slow program: design two (whose steps include the extra
+// strokes) covers every kind of step there, and the other two are left to the plain build.
+#ifdef TS_SANITIZED
+#define SKIP_UNDER_SANITIZERS() GTEST_SKIP() << "design two covers every kind of step here"
+#else
+#define SKIP_UNDER_SANITIZERS() (void)0
+#endif
+
 TEST_F(Restore, DesignOneOnTheBackAtEveryStep) {
+  SKIP_UNDER_SANITIZERS();
   playDesignKillingAtEveryStep(1, "back");
 }
 TEST_F(Restore, DesignTwoOnTheHandAtEveryStep) {
   playDesignKillingAtEveryStep(2, "hand");
 }
 TEST_F(Restore, DesignFourOnTheLegAtEveryStep) {
+  SKIP_UNDER_SANITIZERS();
   playDesignKillingAtEveryStep(4, "leg");
 }
 
