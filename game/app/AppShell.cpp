@@ -10,6 +10,7 @@
 #include "game/grownups/GrownUps.h"
 #include "game/resume/Resume.h"
 #include "game/screens/Main_Screen.h"
+#include "game/tattoo/TattooPlayArea.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ bool AppShell::applicationDidFinishLaunching() {
   registerSharedGlobals();
   prepareGrownUpsCorner();
   resume::prepareAtLaunch();
+  TattooPlayArea::forgetGhostHand();
   director.setDisplayStats(false);
   director.setAnimationInterval(1.0 / 60);
   director.runWithScene(Main_Screen::createScene());

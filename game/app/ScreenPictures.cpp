@@ -52,7 +52,8 @@ std::vector<std::string> book() {
 std::vector<std::string> playArea(int design) {
   const Design& d = designRow(std::clamp(design, 1, kDesignCount));
   std::vector<std::string> v = {"Background_1.png",      "Drawing_Board.png", kCoverParticle,
-                                "horigental_Bottom.png", "Animation.png",     "horigental_top.png"};
+                                "horigental_Bottom.png", "Animation.png",     "horigental_top.png",
+                                "Hint_Hand.png"};
   // The body area as the set-up chooses it: the first of the flags that is 1.
   if (back_view == 1)
     v.insert(v.end(), {"Back_View.png", "Back_View_Ch.png"});

@@ -170,6 +170,7 @@ bool TattooPlayArea::init() {
   fillBar->setPosition(design(55.75f, 196.31f));
   fillBar->setScale(scaleX, scaleY);
   fillBarFrame->addChild(fillBar, 0, "fillBar");
+  setUpHints();
 
   listenForTouchesAndKeys();
   circle_texture(0);

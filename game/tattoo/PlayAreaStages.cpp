@@ -12,6 +12,7 @@
 using namespace eng;
 
 bool TattooPlayArea::onTouchDown(Touch* touch) {
+  hintsHeardTouch();
   const Vec2 p = touchPoint(touch);
   const int s = stage;
   if (s == TappingGlueSheet && glueSheet->getBoundingBox().containsPoint(p))

@@ -53,6 +53,8 @@ class TattooPlayArea : public GameScreen {
 
   bool init() override;
   const Design& tattooDesign() const { return design_; }
+  // A new launch shows the first stroke's ghost hand again.
+  static void forgetGhostHand();
   std::vector<std::pair<std::string, int>> debugState() const override;
 
   // Highlights the dot that is the current target (its argument, the scheduler's time, is unused).
@@ -103,6 +105,12 @@ class TattooPlayArea : public GameScreen {
   void tryStartStroke();
   void traceStepTowards();
   void resetTracing();
+  // Hints where a child waits (PlayAreaHints.cpp): shown only, they change no stage.
+  void setUpHints();
+  void update(float dt) override;
+  void showGhostHand();
+  void showRubbingHand();
+  void hintsHeardTouch();
   // Whether the tip's box reaches the dot (with little hands, a circle of that many fingertips
   // around it).
   bool tipReaches(const eng::Sprite* dot, float fingertips = 1) const;
@@ -143,6 +151,15 @@ class TattooPlayArea : public GameScreen {
   int strokePass = 0;
   // With little hands: a lift came mid-stroke, which goes on once the tip is back near it.
   bool strokeHeld = false;
+  // The hints' pictures and clocks.
+  eng::Sprite* ghostHand = nullptr;
+  eng::Sprite* ghostPencil = nullptr;
+  eng::Sprite* hintHand = nullptr;
+  bool ghostWanted = false;
+  float waitedSeconds = 0;
+  float idleSeconds = 0;
+  float lastFill = -1;
+  int lastHintStage = -1;
   eng::Sprite* glueSheet = nullptr;
   eng::Sprite* transferPaper = nullptr;
   eng::Sprite* outlineSheet = nullptr;

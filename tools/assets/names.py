@@ -66,7 +66,7 @@ PICTURE_NAMES += ["Settings_Button.png", "Gate_Panel.png", *_seq("Gate_Digit_%d.
                   "Export_Failed.png", "Info_Button.png",
                   "Toggle_LittleHands_On.png", "Toggle_LittleHands_Off.png",
                   "Toggle_LeftHand_On.png", "Toggle_LeftHand_Off.png",
-                  "Keepsakes_Safe.png", "Keepsakes_At_Risk.png"]
+                  "Keepsakes_Safe.png", "Keepsakes_At_Risk.png", "Hint_Hand.png"]
 # coming back to the work in progress
 PICTURE_NAMES += [*_seq("Continue_Tattoo_%d.png", 6), "Continue_DressUp.png"]
 

@@ -753,3 +753,20 @@ for _panel, _use, _n, _draw, _box in WARDROBE:
                  else f"Dressup view_Panel_Objects_{_panel} ({_i}).png")
         add(pname, (lambda d, b, i: lambda: panel_item(d, C.ITEM_BOX[b], i))(_draw, _box, _i))
         add(f"Dressup view_Use_Objects_{_use} ({_i}).png", (lambda d, i: lambda: (C.W, C.H, d(i)))(_draw, _i))
+
+
+# ----------------------------------------------------------------------- waiting hints
+@picture("Hint_Hand.png")
+def hint_hand():
+    """A hand pointing down-left with its index finger, the fingertip at the picture's top left
+    quarter: what the game shows where a waiting child should put the finger."""
+    w, h = 120, 140
+    s = [K.rect(34, 58, 62, 62, 22, K.WHITE, OUT, 5),                 # palm
+         K.rect(40, 10, 24, 64, 12, K.WHITE, OUT, 5),                 # index finger, up
+         K.rect(64, 44, 20, 34, 10, K.WHITE, OUT, 4),                 # folded fingers
+         K.rect(82, 50, 18, 30, 9, K.WHITE, OUT, 4),
+         K.path("M36,92 Q14,84 16,66", None, OUT, 22),                # thumb
+         K.path("M36,92 Q14,84 16,66", None, K.WHITE, 13),
+         K.rect(40, 112, 50, 22, 8, K.BLUE, OUT, 5),                  # cuff
+         K.circle(52, 20, 5, K.PINK_LIGHT, None)]
+    return w, h, "\n".join(s)

@@ -92,7 +92,7 @@ PACKAGES = [
                 "level-sc.png"]),
     ("play", ["Background_1.png", "Drawing_Board.png", "horigental_Bottom.png",
               "horigental_top.png", "Animation.png", "Yellow_dote.png", "green_dote.png",
-              "Icon-29.png", "Pencil_Draw.png", "Coloring_Dark_Outline.png", "Back_View.png",
+              "Icon-29.png", "Pencil_Draw.png", "Hint_Hand.png", "Coloring_Dark_Outline.png", "Back_View.png",
               "Normal_View_Charecter.png", "Back_View_Ch.png", "Leg_View_Charecter.png",
               "Hand_View_Charecter.png", "Indicator.png", "Transparent_Papper_1.png",
               "Transparent_Glue_Papper.png", "arrow_use.png", *seq("towel_%d.png", 3), "Done.png",
