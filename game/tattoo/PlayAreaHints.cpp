@@ -33,19 +33,21 @@ void TattooPlayArea::forgetGhostHand() {
   ghostShownThisLaunch() = false;
 }
 
-void TattooPlayArea::setUpHints() {
+// The hand pictogram is made when a hint first shows: most children never wait long enough to
+// need it, and the screen's set-up asks only for what every visit shows.
+Sprite* TattooPlayArea::hintHandPicture(const char* name, uint8_t opacity) {
+  Sprite* hand = addPicture("Hint_Hand.png", kParked.x, kParked.y, name, 31, kHandScale);
   // The fingertip of the pictogram is its anchor: it goes where the finger should.
+  hand->setAnchorPoint({0.43f, 0.86f});
+  hand->setOpacity(opacity);
+  return hand;
+}
+
+void TattooPlayArea::setUpHints() {
   ghostPencil = addPicture("Pencil_Draw.png", kParked.x, kParked.y, "ghostPencil", 30, 0.8f);
   ghostPencil->setFlippedX(LittleHands::leftHand());
   ghostPencil->setOpacity(kGhostOpacity);
   ghostPencil->setVisible(false);
-  ghostHand = addPicture("Hint_Hand.png", kParked.x, kParked.y, "ghostHand", 31, kHandScale);
-  ghostHand->setAnchorPoint({0.43f, 0.86f});
-  ghostHand->setOpacity(kGhostOpacity);
-  ghostHand->setVisible(false);
-  hintHand = addPicture("Hint_Hand.png", kParked.x, kParked.y, "hintHand", 31, kHandScale);
-  hintHand->setAnchorPoint({0.43f, 0.86f});
-  hintHand->setVisible(false);
   ghostWanted = !ghostShownThisLaunch();
   scheduleUpdate();
 }
@@ -54,7 +56,7 @@ void TattooPlayArea::update(float dt) {
   waitedSeconds += dt;
   // The first stroke's demonstration.
   if (ghostWanted && stage == 0 && traceStep == 0 && waitedSeconds >= kGhostAfterSeconds &&
-      !ghostHand->isVisible()) {
+      !ghostPencil->isVisible()) {
     ghostShownThisLaunch() = true;
     showGhostHand();
   }
@@ -66,7 +68,7 @@ void TattooPlayArea::update(float dt) {
     lastFill = fill;
     lastHintStage = stage;
     idleSeconds = 0;
-    if (hintHand->isVisible()) {
+    if (hintHand && hintHand->isVisible()) {
       hintHand->stopAllActions();
       hintHand->setVisible(false);
       hintHand->setPosition(kParked);
@@ -74,7 +76,8 @@ void TattooPlayArea::update(float dt) {
     return;
   }
   idleSeconds += dt;
-  if (idleSeconds >= kRubHintAfterSeconds && !hintHand->isVisible()) showRubbingHand();
+  if (idleSeconds >= kRubHintAfterSeconds && !(hintHand && hintHand->isVisible()))
+    showRubbingHand();
 }
 
 void TattooPlayArea::showGhostHand() {
@@ -86,6 +89,7 @@ void TattooPlayArea::showGhostHand() {
   };
   const Vec2 from = fingerFor(dots[0]);
   const Vec2 to = from + (fingerFor(dots[1]) - from) * 0.8f;
+  if (!ghostHand) ghostHand = hintHandPicture("ghostHand", kGhostOpacity);
   for (Sprite* s : {ghostHand, ghostPencil}) {
     s->setPosition(from);
     s->setVisible(true);
@@ -99,6 +103,7 @@ void TattooPlayArea::showRubbingHand() {
   // Back and forth over the sheet, where the towel or the pen should go.
   const Vec2 c = outlineSheet->getPosition();
   const Vec2 a = c + Vec2(-60 * scaleX, -20 * scaleY), b = c + Vec2(60 * scaleX, 20 * scaleY);
+  if (!hintHand) hintHand = hintHandPicture("hintHand", 255);
   hintHand->setPosition(a);
   hintHand->setVisible(true);
   hintHand->runAction(
@@ -111,6 +116,7 @@ void TattooPlayArea::hintsHeardTouch() {
   ghostWanted = false;
   ghostShownThisLaunch() = true;
   for (Sprite* s : {ghostHand, ghostPencil}) {
+    if (!s) continue;
     s->stopAllActions();
     s->setVisible(false);
     s->setPosition(kParked);

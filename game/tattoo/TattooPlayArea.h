@@ -111,6 +111,7 @@ class TattooPlayArea : public GameScreen {
   void showGhostHand();
   void showRubbingHand();
   void hintsHeardTouch();
+  eng::Sprite* hintHandPicture(const char* name, uint8_t opacity);
   // Whether the tip's box reaches the dot (with little hands, a circle of that many fingertips
   // around it).
   bool tipReaches(const eng::Sprite* dot, float fingertips = 1) const;
