@@ -23,12 +23,13 @@ void append(std::vector<std::string>& to, const char* pattern, int from, int to_
 }  // namespace
 
 std::vector<std::string> title() {
-  return {"Main-Screen_Bg.png", kCoverParticle, "Title_hrrrr.png", "Play_Button.png",
-          "Charecter.png", "eye-Blink.png", "Gallery_Button.png", "Settings_Button.png",
-          // continueButton, one of them when there is work to come back to
-          "Continue_Tattoo_1.png", "Continue_Tattoo_2.png", "Continue_Tattoo_3.png",
-          "Continue_Tattoo_4.png", "Continue_Tattoo_5.png", "Continue_Tattoo_6.png",
-          "Continue_DressUp.png"};
+  std::vector<std::string> v = {"Main-Screen_Bg.png", kCoverParticle,       "Title_hrrrr.png",
+                                "Play_Button.png",    "Charecter.png",      "eye-Blink.png",
+                                "Gallery_Button.png", "Settings_Button.png"};
+  // continueButton, one of them when there is work to come back to
+  append(v, "Continue_Tattoo_%d.png", 1, kDesignCount);
+  v.push_back("Continue_DressUp.png");
+  return v;
 }
 
 std::vector<std::string> choice() {

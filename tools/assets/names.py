@@ -68,7 +68,7 @@ PICTURE_NAMES += ["Settings_Button.png", "Gate_Panel.png", *_seq("Gate_Digit_%d.
                   "Toggle_LeftHand_On.png", "Toggle_LeftHand_Off.png",
                   "Keepsakes_Safe.png", "Keepsakes_At_Risk.png", "Hint_Hand.png"]
 # coming back to the work in progress
-PICTURE_NAMES += [*_seq("Continue_Tattoo_%d.png", 6), "Continue_DressUp.png"]
+PICTURE_NAMES += [*_seq("Continue_Tattoo_%d.png", len(DESIGNS)), "Continue_DressUp.png"]
 
 PARTICLE_NAMES = ["cover_final_.plist", "pa_for_donut.plist", "star_blink_star.plist",
                   "dress_final.plist"]

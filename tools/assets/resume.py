@@ -6,6 +6,7 @@ coloured tattoo on its pink disc), or for the dress-up the first dress of the wa
 drawn from those pictures' own builders, so they stay the same art."""
 
 import svgkit as K
+from designs import DESIGNS
 from pictures import PICTURES as SHELL_PICTURES
 from pictures import round_button
 from svgkit import OUT
@@ -50,6 +51,6 @@ def outfit_button():
     return framed(w, h, body, (6, 6, w - 12, h - 12))
 
 
-for _n in range(1, 7):
+for _n in DESIGNS:
     PICTURES[f"Continue_Tattoo_{_n}.png"] = design_button(_n)
 PICTURES["Continue_DressUp.png"] = outfit_button

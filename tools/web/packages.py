@@ -63,7 +63,7 @@ PACKAGES = [
     ("title", ["Main-Screen_Bg.png", "Play_Button.png", "Charecter.png", "eye-Blink.png",
                "Title_hrrrr.png",
                "Gallery_Button.png", "Settings_Button.png",  # the doors the title has
-               *seq("Continue_Tattoo_%d.png", 6), "Continue_DressUp.png",  # its continueButton
+               *seq("Continue_Tattoo_%d.png", len(names.DESIGNS)), "Continue_DressUp.png",  # its continueButton
                "cover_final_.plist", "particle_bubble.png",  # every screen's drifting sparkles
                "bottom icon click.mp3"]),                    # every home and play button's click
     ("choice", ["bg.png", "level_Home.png", "Title.png", "clouds.png", "bubble.png",

@@ -136,18 +136,21 @@ TEST_F(Book, AfterSixTurnsOnlyRefreshLeads) {
 }
 
 // The book follows the design table: a page for each row, in order, and no more; the last page
-// turned ends the turns; the pictures decoded ahead for the book and for each play area name
-// every design's page and transfer sheet. A row added to the table without its page (or a book
-// kept at a fixed size) fails here.
+// turned ends the turns; the pictures decoded ahead for the book, the title (continueButton) and
+// each play area name every design's page, button and transfer sheet. A row added to the table
+// without its page (or a book kept at a fixed size) fails here.
 TEST_F(Book, HasAPageForEveryDesignOfTheTable) {
   openBook();
   wait(1.1);
   const std::vector<std::string> bookPictures = screen_pictures::book();
+  const std::vector<std::string> titlePictures = screen_pictures::title();
   for (int k = 1; k <= kDesignCount; ++k) {
     SCOPED_TRACE("design " + std::to_string(k));
     const std::string page = "page_Tattoo_ (" + std::to_string(k) + ").png";
     EXPECT_EQ(node("pages[" + std::to_string(k - 1) + "]")["texture"], page);
     EXPECT_NE(std::find(bookPictures.begin(), bookPictures.end(), page), bookPictures.end());
+    const std::string resume = "Continue_Tattoo_" + std::to_string(k) + ".png";
+    EXPECT_NE(std::find(titlePictures.begin(), titlePictures.end(), resume), titlePictures.end());
     const std::vector<std::string> play = screen_pictures::playArea(k);
     EXPECT_NE(std::find(play.begin(), play.end(), designRow(k).outlineSheet), play.end());
   }

@@ -53,10 +53,11 @@ def differences(game, generator):
     if generator["designs"] != game_designs:
         faults.append(f"the game has designs {game_designs}, the generator {generator['designs']}")
     # A picture a design at each place the game asks for one (the book's page, the guide, the
-    # transfer sheet): a design the generator leaves out would be there in the game, unseen.
+    # transfer sheets, the title's continueButton): a design the generator leaves out would be there in the game, unseen.
     for k in game_designs:
         for picture in (f"page_Tattoo_ ({k}).png", f"Tatto_{k}_green_stroke.png",
-                        f"Tattoo_{k}_Outline_1.png", f"Tattoo_{k}_Outline_2.png"):
+                        f"Tattoo_{k}_Outline_1.png", f"Tattoo_{k}_Outline_2.png",
+                        f"Continue_Tattoo_{k}.png"):
             if picture not in generator["pictures"]:
                 faults.append(f"design {k}: the generator names no {picture}")
     for name in ("strokes", "pieces", "parts", "outlineSheet", "paper"):
