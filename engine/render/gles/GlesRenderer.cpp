@@ -449,21 +449,7 @@ int GlesRenderer::sendRows(const Texture2D* texture, int from, size_t budget) {
     const int rows =
         std::min(cellRows - begin,
                  std::max(1, static_cast<int>(std::min<size_t>(budget / stride, cellRows))));
-    scratch.assign(stride * static_cast<size_t>(rows), 0);
-    const uint8_t* pixels = m->premultipliedRows(0, h);
-    for (int r = 0; r < rows && pixels; ++r) {
-      const int source = std::clamp(begin + r - pad, 0, h - 1);
-      const uint8_t* row = pixels + static_cast<size_t>(w) * 4 * static_cast<size_t>(source);
-      uint8_t* out = scratch.data() + stride * static_cast<size_t>(r);
-      std::memcpy(out + pad * 4, row, static_cast<size_t>(w) * 4);
-      for (int e = 0; e < pad; ++e) {
-        std::memcpy(out + e * 4, row, 4);
-        std::memcpy(out + (pad + w + e) * 4, row + (w - 1) * 4, 4);
-      }
-    }
-    // A picture that no longer decodes goes out transparent.
-    glTexSubImage2D(GL_TEXTURE_2D, 0, m->atlasX() - pad, m->atlasY() - pad + begin, w + 2 * pad,
-                    rows, GL_RGBA, GL_UNSIGNED_BYTE, scratch.data());
+    sendCellRows(*m, begin, rows, scratch);
     from += rows;
     budget -= std::min(budget, stride * static_cast<size_t>(rows));
     sentOne = true;
@@ -472,6 +458,60 @@ int GlesRenderer::sendRows(const Texture2D* texture, int from, size_t budget) {
     if (from < first) break;  // the budget ended inside this picture
   }
   return from;
+}
+
+// Rows [begin, begin + rows) of a picture's cell in its page (the picture's rows with `pad` edge
+// rows above and below, each row with its edge pixels either side). The picture's own rows go
+// straight from its pixels and only the edges are gathered, so that a page costs the game thread
+// what the same pictures as textures of their own do, not a copy of each first.
+void GlesRenderer::sendCellRows(const Texture2D& m, int begin, int rows,
+                                std::vector<uint8_t>& scratch) {
+  constexpr int pad = TextureAtlas::kPadding;
+  const int w = m.getPixelsWide(), h = m.getPixelsHigh();
+  const int x = m.atlasX(), top = m.atlasY() - pad;  // the page's row of the cell's row 0
+  const size_t rowBytes = static_cast<size_t>(w) * 4;
+  const uint8_t* pixels = m.premultipliedRows(0, h);
+  if (!pixels) {
+    // A picture that no longer decodes goes out transparent.
+    scratch.assign(static_cast<size_t>(w + 2 * pad) * 4 * static_cast<size_t>(rows), 0);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x - pad, top + begin, w + 2 * pad, rows, GL_RGBA,
+                    GL_UNSIGNED_BYTE, scratch.data());
+    return;
+  }
+  auto row = [&](int cellRow) {
+    return pixels + rowBytes * static_cast<size_t>(std::clamp(cellRow - pad, 0, h - 1));
+  };
+  // Edge rows: the picture's first or last row with its corners.
+  auto edgeRow = [&](int cellRow) {
+    scratch.resize(static_cast<size_t>(w + 2 * pad) * 4);
+    const uint8_t* from = row(cellRow);
+    std::memcpy(scratch.data() + pad * 4, from, rowBytes);
+    for (int e = 0; e < pad; ++e) {
+      std::memcpy(scratch.data() + e * 4, from, 4);
+      std::memcpy(scratch.data() + (pad + w + e) * 4, from + rowBytes - 4, 4);
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x - pad, top + cellRow, w + 2 * pad, 1, GL_RGBA,
+                    GL_UNSIGNED_BYTE, scratch.data());
+  };
+  const int end = begin + rows;
+  const int inFrom = std::max(begin, pad), inTo = std::min(end, pad + h);
+  for (int r = begin; r < std::min(end, pad); ++r) edgeRow(r);
+  if (inFrom < inTo) {
+    const int n = inTo - inFrom;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, top + inFrom, w, n, GL_RGBA, GL_UNSIGNED_BYTE,
+                    row(inFrom));
+    // The edge columns: each row's first and last pixel once more beside it.
+    scratch.resize(static_cast<size_t>(n) * 4);
+    for (int side = 0; side < 2; ++side) {
+      for (int i = 0; i < n; ++i)
+        std::memcpy(scratch.data() + static_cast<size_t>(i) * 4,
+                    row(inFrom + i) + (side ? rowBytes - 4 : 0), 4);
+      for (int e = 0; e < pad; ++e)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, side ? x + w + e : x - pad + e, top + inFrom, 1, n,
+                        GL_RGBA, GL_UNSIGNED_BYTE, scratch.data());
+    }
+  }
+  for (int r = std::max(begin, pad + h); r < end; ++r) edgeRow(r);
 }
 
 void GlesRenderer::uploadRows(const Texture2D* texture, int from, int to) {

@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/GLView.h"
 #include "engine/render/Image.h"
@@ -122,6 +123,8 @@ class GlesRenderer final : public RenderContext {
   // Registers a complete upload: the texture's GPU name, its release hook, its pixels let go.
   void adopt(const Texture2D* texture, uint32_t name);
   // Sends rows [from, to) of the texture bound to GL_TEXTURE_2D.
+  static void sendCellRows(const Texture2D& picture, int begin, int rows,
+                           std::vector<uint8_t>& scratch);
   static void uploadRows(const Texture2D* texture, int from, int to);
   // What a texture sends, in rows: a picture's own, or each picture of a page with its padding
   // rows (TextureAtlas), in the page's order.
