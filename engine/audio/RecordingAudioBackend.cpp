@@ -4,8 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <memory>
 #include <utility>
 
 namespace eng {
@@ -17,14 +18,13 @@ constexpr double kUnknownDuration = 1.0;
 
 class FileReader {
  public:
-  explicit FileReader(const std::string& path) : in_(path, std::ios::binary) {
-    if (!in_) return;
-    in_.seekg(0, std::ios::end);
-    const std::streamoff end = in_.tellg();
+  explicit FileReader(const std::string& path) : in_(std::fopen(path.c_str(), "rb"), std::fclose) {
+    if (!in_ || fseeko(in_.get(), 0, SEEK_END) != 0) return;
+    const off_t end = ftello(in_.get());
     if (end > 0) size_ = static_cast<uint64_t>(end);
   }
 
-  bool ok() const { return static_cast<bool>(in_); }
+  bool ok() const { return in_ != nullptr; }
   uint64_t size() const { return size_; }
 
   // Up to `count` bytes from `offset`, fewer at the end of the file.
@@ -33,15 +33,16 @@ class FileReader {
     if (offset >= size_) return bytes;
     if (count > size_ - offset) count = size_ - offset;
     bytes.resize(static_cast<std::size_t>(count));
-    in_.clear();
-    in_.seekg(static_cast<std::streamoff>(offset));
-    in_.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
-    bytes.resize(static_cast<std::size_t>(in_.gcount()));
+    size_t got = 0;
+    if (fseeko(in_.get(), static_cast<off_t>(offset), SEEK_SET) == 0)
+      got = std::fread(bytes.data(), 1, bytes.size(), in_.get());
+    bytes.resize(got);
     return bytes;
   }
 
  private:
-  std::ifstream in_;
+  // stdio, not iostreams: the web program carries no stream or locale code.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in_;
   uint64_t size_ = 0;
 };
 

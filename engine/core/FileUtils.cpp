@@ -10,8 +10,8 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
+#include <memory>
 #include <new>
 
 namespace eng {
@@ -109,7 +109,8 @@ std::optional<std::vector<uint8_t>> FileUtils::getDataFromFile(std::string_view 
   const uintmax_t size = fs::file_size(path, ec);
   if (ec) return fail(FileReadFailure::Unreadable);
   if (size > maxBytes) return fail(FileReadFailure::TooLarge);
-  std::ifstream in(path, std::ios::binary);
+  // stdio, not iostreams: the web program carries no stream or locale code.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
   if (!in) return fail(FileReadFailure::Unreadable);
   std::vector<uint8_t> data;
   try {
@@ -117,10 +118,10 @@ std::optional<std::vector<uint8_t>> FileUtils::getDataFromFile(std::string_view 
   } catch (const std::bad_alloc&) {
     return fail(FileReadFailure::Unreadable);
   }
-  in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
-  if (in.bad()) return fail(FileReadFailure::Unreadable);
+  const size_t got = std::fread(data.data(), 1, data.size(), in.get());
+  if (std::ferror(in.get())) return fail(FileReadFailure::Unreadable);
   // A file written meanwhile: what was there up to the size looked at, never more.
-  data.resize(static_cast<size_t>(in.gcount()));
+  data.resize(got);
   return data;
 }
 

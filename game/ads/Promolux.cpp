@@ -1,10 +1,11 @@
 #include "game/ads/Promolux.h"
 
+#include <cctype>
+#include <charconv>
+
 #include <cmath>
 #include <limits>
-#include <locale>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "engine/jni/JniSupport.h"
@@ -93,11 +94,14 @@ void Promolux::hideBannerAds() {
 int Promolux::getBannerHeight() {
   std::optional<std::string> answer = callString("bannerHeight");
   if (!answer) return 0;
-  std::istringstream in(*answer);
-  in.imbue(std::locale::classic());  // no digit grouping from a global locale
+  // A number after any spaces, whatever follows it, in no locale's grouping; none, or one beyond
+  // int, counts as no banner rather than a clamped value.
+  const char* p = answer->data();
+  const char* end = p + answer->size();
+  while (p != end && std::isspace(static_cast<unsigned char>(*p))) ++p;
+  if (p != end && *p == '+' && p + 1 != end && *(p + 1) != '-') ++p;
   int height = 0;
-  // A failed read (no number, or one beyond int) counts as no banner rather than a clamped value.
-  if (!(in >> height)) return 0;
+  if (std::from_chars(p, end, height).ec != std::errc()) return 0;
   return height;
 }
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
+#include <istream>
+#include <ostream>
 #include <thread>
 #include <unordered_map>
 
@@ -287,8 +287,10 @@ constexpr const char* kTitlePictures[] = {"Main-Screen_Bg.png", "Play_Button.png
 void checkAssetFolder(const std::string& folder) {
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
-    std::cerr << "tattoo-studio: asset folder '" << folder
-              << "' not found; pictures, particles and sounds will be empty\n";
+    std::fprintf(stderr,
+                 "tattoo-studio: asset folder '%s' not found; pictures, particles and sounds will "
+                 "be empty\n",
+                 folder.c_str());
     return;
   }
   std::string names;
@@ -297,9 +299,10 @@ void checkAssetFolder(const std::string& folder) {
     names += names.empty() ? "" : ", ";
     names += picture;
   }
-  std::cerr << "tattoo-studio: asset folder '" << folder
-            << "' holds none of the title screen's pictures (" << names
-            << "); the game will show empty pictures\n";
+  std::fprintf(stderr,
+               "tattoo-studio: asset folder '%s' holds none of the title screen's pictures (%s); "
+               "the game will show empty pictures\n",
+               folder.c_str(), names.c_str());
 }
 
 std::string makeTemporaryFolder() {
@@ -350,7 +353,7 @@ Driver::~Driver() {
 void Driver::start() {
   Impl& m = *impl_;
   if (!options_.trace.empty() && !m.trace.open(options_.trace))
-    std::cerr << "tattoo-studio: cannot write the trace to '" << options_.trace << "'\n";
+    std::fprintf(stderr, "tattoo-studio: cannot write the trace to '%s'\n", options_.trace.c_str());
 
   // Entries come from the worker threads too (LogSink): those cannot read the virtual clock,
   // which the game thread moves on, and take the time of the trace's latest line.
@@ -582,10 +585,10 @@ std::string Driver::execute(const Command& c, int lineNumber) {
     case CommandKind::Dump: {
       std::string json = dumpJson();
       if (c.path == "-") return json;
-      std::ofstream f(c.path, std::ios::binary);
-      f << json << '\n';
-      f.close();
-      if (!f) return error("cannot write '" + c.path + "'");
+      json += '\n';
+      std::FILE* f = std::fopen(c.path.c_str(), "wb");
+      const bool written = f && std::fwrite(json.data(), 1, json.size(), f) == json.size();
+      if ((f && std::fclose(f) != 0) || !written) return error("cannot write '" + c.path + "'");
       return "ok";
     }
     case CommandKind::LoseContext: {

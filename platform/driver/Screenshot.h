@@ -1,7 +1,7 @@
 // What every host's `shot` does with the frame it has read back: the PNG written to the path.
 #pragma once
 
-#include <fstream>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -15,10 +15,9 @@ inline std::string writeScreenshot(const std::optional<eng::Image>& frame,
   if (!frame) return "cannot read the window's pixels";
   auto png = eng::encodePng(*frame);
   if (!png) return "cannot encode the screenshot";
-  std::ofstream f(path, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-  f.close();
-  if (!f) return "cannot write '" + path + "'";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  const bool written = f && std::fwrite(png->data(), 1, png->size(), f) == png->size();
+  if ((f && std::fclose(f) != 0) || !written) return "cannot write '" + path + "'";
   return {};
 }
 
