@@ -28,8 +28,10 @@ done
 # Node.js and npm may come from elsewhere than Debian (whose npm conflicts with other nodejs
 # packages): only commands that are missing are installed.
 command -v python3 >/dev/null || missing+=(python3)
-if [ "$what" = test ]; then
+if [ "$what" = test ] || [ "$what" = serve ]; then
   command -v node >/dev/null || missing+=(nodejs)
+fi
+if [ "$what" = test ]; then
   command -v npm >/dev/null || missing+=(npm)
 fi
 if [ ${#missing[@]} -gt 0 ]; then
@@ -63,8 +65,8 @@ case "$what" in
     ;;
   serve)
     port="${2:-8080}"
-    echo "Tattoo Studio: http://127.0.0.1:$port/  (Ctrl-C stops the server)"
-    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web
+    # Served gzip-compressed, as a real host serves it (tools/web/serve.mjs).
+    exec node tools/web/serve.mjs build/web "$port"
     ;;
   *)
     echo "usage: bash tools/web.sh [serve [PORT]|build|test]" >&2

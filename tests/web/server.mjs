@@ -4,7 +4,8 @@
 // with `Cache-Control: no-cache`, so a browser or the service worker revalidates and gets 304
 // for a file it holds. The folder it serves can be swapped while it runs (a deploy).
 //
-//   const site = await serveBuild(dir, { gzip: true });  site.url ... site.setRoot(other) ...
+//   const site = await serveBuild(dir, { gzip: true, port });  site.url ... site.setRoot(other) ...
+//   (port 0, the default: any free one)
 //   site.requests: every request served, { path, status, bytes } (bytes as sent; a range's
 //   answer, 206, has `from` too)
 //   const release = site.hold("/packs/book.pack"): requests for that path wait until release()
@@ -27,7 +28,7 @@ export const types = {
 // PNG pictures are compressed already; the packages (PNG, MP3 and particle files) gain 5-10 %.
 const compresses = new Set([".html", ".js", ".wasm", ".webmanifest", ".json", ".svg", ".pack"]);
 
-export async function serveBuild(root, { gzip = false } = {}) {
+export async function serveBuild(root, { gzip = false, port = 0 } = {}) {
   let folder = path.resolve(root);
   const cache = new Map();  // file -> { mtime, body, gz, etag }
   const requests = [];
@@ -95,7 +96,7 @@ export async function serveBuild(root, { gzip = false } = {}) {
     if (waiting) waiting.push(() => answer(req, res));
     else answer(req, res);
   });
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  await new Promise((resolve) => server.listen(port, "127.0.0.1", resolve));
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
     requests,
