@@ -136,6 +136,8 @@ TEST_F(PromoluxTest, BannerHeightReadsTheAnswerAsADecimalIntLikeAStream) {
       {std::string(""), 0},
       {std::string("abc"), 0},
       {std::string("- 3"), 0},
+      {std::string("+-3"), 0},
+      {std::string("+"), 0},
       {nullptr, 0},
       {std::string("99999999999"), 0},
       {std::string("2147483647"), 2147483647},
