@@ -1,6 +1,7 @@
 // The desktop's services on their own: a document handed to xdg-open straight from its argv (a
 // file name a shell would read as commands is only a name), or named when nothing can open it;
-// the user's trash where the freedesktop.org layout puts it.
+// the user's trash where the freedesktop.org layout puts it; a photo exported to the pictures
+// folder.
 #include "platform/common/DesktopServices.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -110,6 +113,34 @@ TEST_F(Services, TheUsersTrashFollowsXdgDataHome) {
   }
   const Environment relative("XDG_DATA_HOME", "not/absolute");
   EXPECT_EQ(platform::userTrashFolder(), "/home/ann/.local/share/Trash");
+}
+
+std::string contents(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(Services, AnExportCopiesEveryByteUnderANewNameEachTime) {
+  // A photo taken out of the gallery: larger than one chunk of the copy, with every byte value.
+  const fs::path photo = dir / "Photo_000001.png";
+  std::string bytes;
+  for (int i = 0; i < 200000; ++i) bytes += static_cast<char>(i * 7);
+  std::ofstream(photo, std::ios::binary) << bytes;
+  platform::DesktopServices::Setup setup;
+  setup.picturesFolder = (dir / "Pictures").string();
+  platform::DesktopServices services(setup);
+  std::string first, second;
+  ASSERT_TRUE(services.exportPicture(photo.string(), first)) << first;
+  ASSERT_TRUE(services.exportPicture(photo.string(), second)) << second;
+  EXPECT_EQ(fs::path(first).filename(), "Tattoo Studio Photo_000001.png");
+  EXPECT_EQ(fs::path(second).filename(), "Tattoo Studio Photo_000001 (2).png");
+  EXPECT_EQ(contents(first), bytes);
+  EXPECT_EQ(contents(second), bytes);
+  // A copy that cannot be made says why and leaves nothing behind.
+  std::string why;
+  EXPECT_FALSE(services.exportPicture((dir / "missing.png").string(), why));
+  EXPECT_NE(why.find("cannot copy it to"), std::string::npos) << why;
+  EXPECT_FALSE(fs::exists(dir / "Pictures" / "Tattoo Studio missing.png"));
 }
 
 }  // namespace
