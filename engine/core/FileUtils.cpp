@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -201,6 +202,36 @@ bool FileUtils::removeFile(const std::string& fullPath) {
   std::error_code ec;
   if (fs::symlink_status(fullPath, ec).type() != fs::file_type::regular) return false;
   return fs::remove(fullPath, ec) && !ec;
+}
+
+std::optional<std::string> readWholeFile(const std::string& path, size_t maxBytes) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!in) return std::nullopt;
+  std::string text;
+  char chunk[16 * 1024];
+  for (size_t n; text.size() < maxBytes && (n = std::fread(chunk, 1, sizeof chunk, in.get())) > 0;)
+    text.append(chunk, std::min(n, maxBytes - text.size()));
+  if (std::ferror(in.get())) return std::nullopt;
+  return text;
+}
+
+std::string copyToNewFile(const std::string& from, const std::string& to) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(from.c_str(), "rb"), std::fclose);
+  if (!in) return std::strerror(errno);
+  // "x": never over a file already there.
+  std::FILE* out = std::fopen(to.c_str(), "wbx");
+  if (!out) return std::strerror(errno);
+  char chunk[64 * 1024];
+  bool ok = true;
+  for (size_t n; ok && (n = std::fread(chunk, 1, sizeof chunk, in.get())) > 0;)
+    ok = std::fwrite(chunk, 1, n, out) == n;
+  ok = ok && !std::ferror(in.get());
+  const int saved = errno;
+  if (std::fclose(out) != 0) ok = false;
+  if (ok) return {};
+  std::error_code ignored;
+  fs::remove(to, ignored);
+  return std::strerror(saved ? saved : EIO);
 }
 
 }  // namespace eng

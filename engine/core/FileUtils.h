@@ -86,4 +86,12 @@ class FileUtils {
   std::function<void(const std::string&, bool)> writeObserver_;
 };
 
+// A whole file's bytes by its path, at most maxBytes of them; nothing when it cannot be read.
+std::optional<std::string> readWholeFile(const std::string& path,
+                                         size_t maxBytes = kMaxAssetFileBytes);
+// Copies a file to a path where no file is yet (never over one); empty, or what failed, and then
+// nothing is left at `to`. stdio rather than std::filesystem::copy_file, whose library fallback
+// brings iostreams and locales into the web program (13 % of it).
+std::string copyToNewFile(const std::string& from, const std::string& to);
+
 }  // namespace eng

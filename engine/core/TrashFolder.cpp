@@ -1,5 +1,7 @@
 #include "engine/core/TrashFolder.h"
 
+#include "engine/core/FileUtils.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,7 +10,6 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 
 namespace eng {
 namespace fs = std::filesystem;
@@ -110,10 +111,7 @@ bool moveFile(const fs::path& from, const fs::path& to) {
   fs::rename(from, to, ec);
   if (!ec) return true;
   // Another disk: a copy, and the original removed only once the copy is whole.
-  if (!fs::copy_file(from, to, fs::copy_options::none, ec) || ec) {
-    fs::remove(to, ec);
-    return false;
-  }
+  if (!copyToNewFile(from.string(), to.string()).empty()) return false;
   if (!fs::remove(from, ec) || ec) {
     fs::remove(to, ec);
     return false;
@@ -204,8 +202,7 @@ std::vector<TrashFolder::Entry> TrashFolder::entries(std::string_view folder) co
       continue;
     std::error_code fileEc;
     if (!it->is_regular_file(fileEc) || it->file_size(fileEc) > kMaxInfoBytes) continue;
-    std::ifstream in(it->path(), std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string text = readWholeFile(it->path().string(), kMaxInfoBytes).value_or("");
     std::optional<Entry> e = readInfo(text);
     if (!e || e->originalPath.compare(0, folder.size(), folder) != 0) continue;
     e->name = fileName.substr(0, fileName.size() - suffix.size());

@@ -1,11 +1,9 @@
 #include "platform/common/DesktopServices.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <thread>
 
 #ifndef __EMSCRIPTEN__
@@ -14,6 +12,8 @@
 #include <unistd.h>
 extern char** environ;
 #endif
+
+#include "engine/core/FileUtils.h"
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -28,13 +28,7 @@ std::string environment(const char* name) {
 // The value of XDG_PICTURES_DIR in a user-dirs.dirs file (shell assignments, "$HOME/..." or an
 // absolute path), or empty.
 std::string picturesDirIn(const fs::path& file, const std::string& home) {
-  // stdio, not iostreams: the web program carries no stream or locale code.
-  std::string text;
-  if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) text.append(chunk, n);
-    std::fclose(in);
-  }
+  const std::string text = eng::readWholeFile(file.string()).value_or("");
   const std::string key = "XDG_PICTURES_DIR=";
   for (size_t at = 0; at < text.size();) {
     size_t eol = text.find('\n', at);
@@ -49,28 +43,6 @@ std::string picturesDirIn(const fs::path& file, const std::string& home) {
     if (!value.empty() && value.front() == '/') return value;
   }
   return {};
-}
-
-// Copies a file to a path where none is yet; empty, or what failed. With stdio rather than
-// std::filesystem::copy_file, whose library fallback brings iostreams and locales into the web
-// program (13 % of it).
-std::string copyNewFile(const fs::path& source, const fs::path& target) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(source.c_str(), "rb"), std::fclose);
-  if (!in) return std::strerror(errno);
-  // "x": never over a file already there.
-  std::FILE* out = std::fopen(target.c_str(), "wbx");
-  if (!out) return std::strerror(errno);
-  char chunk[64 * 1024];
-  bool ok = true;
-  for (size_t n; ok && (n = std::fread(chunk, 1, sizeof chunk, in.get())) > 0;)
-    ok = std::fwrite(chunk, 1, n, out) == n;
-  ok = ok && !std::ferror(in.get());
-  const int saved = errno;
-  if (std::fclose(out) != 0) ok = false;
-  if (ok) return {};
-  std::error_code ignored;
-  fs::remove(target, ignored);
-  return std::strerror(saved ? saved : EIO);
 }
 
 }  // namespace
@@ -170,7 +142,7 @@ bool DesktopServices::exportPicture(const std::string& fullPath, std::string& wh
   for (int n = 2; fs::exists(target, ec) && n < 10000; ++n)
     target =
         fs::path(folder) / (stem + " (" + std::to_string(n) + ")" + source.extension().string());
-  if (std::string why = copyNewFile(source, target); !why.empty()) {
+  if (std::string why = eng::copyToNewFile(source.string(), target.string()); !why.empty()) {
     where = "cannot copy it to " + target.string() + ": " + why;
     return false;
   }
