@@ -1,7 +1,5 @@
 #include "game/resume/Resume.h"
 
-#include <sstream>
-
 #include "engine/base/Log.h"
 #include "engine/core/DebugGlobals.h"
 #include "engine/core/Director.h"
@@ -51,16 +49,17 @@ const char* areaName(TattooArea a) {
 std::string dumpJson() {
   const auto& k = state().kept;
   if (!k) return "null";
-  std::ostringstream out;
+  // Built as a string rather than a stream: the web program carries no stream or locale code.
+  std::string out;
   if (k->activity == Activity::DressUp) {
-    out << "{\"activity\":\"dressup\",\"worn\":[";
-    for (size_t i = 0; i < k->worn.size(); ++i) out << (i ? "," : "") << k->worn[i];
-    out << "]}";
+    out += "{\"activity\":\"dressup\",\"worn\":[";
+    for (size_t i = 0; i < k->worn.size(); ++i) out += (i ? "," : "") + std::to_string(k->worn[i]);
+    out += "]}";
   } else {
-    out << "{\"activity\":\"tattoo\",\"design\":" << k->design << ",\"area\":\""
-        << areaName(k->area) << "\",\"stage\":" << k->stage << '}';
+    out += "{\"activity\":\"tattoo\",\"design\":" + std::to_string(k->design) + ",\"area\":\"" +
+           areaName(k->area) + "\",\"stage\":" + std::to_string(k->stage) + '}';
   }
-  return out.str();
+  return out;
 }
 
 void written(bool ok) {

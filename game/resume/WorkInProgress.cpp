@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <sstream>
 
 #include "game/tattoo/DesignTable.h"
 
@@ -99,31 +98,30 @@ int transferStepsAt(int stage) {
 }
 
 std::string toSnapshotText(const WorkInProgress& w) {
-  std::ostringstream out;
-  out << kFormat << ' ' << kVersion << '\n';
+  // Built as a string rather than a stream: the web program carries no stream or locale code.
+  using std::to_string;
+  std::string out = std::string(kFormat) + ' ' + to_string(kVersion) + '\n';
   if (w.activity == Activity::DressUp) {
-    out << "activity dressup\nworn";
-    for (int item : w.worn) out << ' ' << item;
-    out << "\nend\n";
-    return out.str();
+    out += "activity dressup\nworn";
+    for (int item : w.worn) out += ' ' + to_string(item);
+    out += "\nend\n";
+    return out;
   }
   const Design& d = designRow(w.design);
-  out << "activity tattoo\n"
-      << "design " << w.design << '\n'
-      << "area " << kAreaNames[static_cast<int>(w.area)]
-      << '\n'
-      // What the design is made of in this build: a build with other designs refuses it.
-      << "shape " << d.strokeCount() << ' ' << d.partCount() << '\n'
-      << "stage " << w.stage << '\n'
-      << "pass " << w.strokePass << '\n'
-      << "strokes " << w.strokesDone << '\n'
-      << "transfer " << w.transferStepsDone << '\n';
-  if (w.pencil)
-    out << "pencil " << formatFloat(w.pencil->x) << ' ' << formatFloat(w.pencil->y) << '\n';
-  out << "colour " << w.colourIndex << "\nparts";
-  for (int c : w.partColours) out << ' ' << c;
-  out << "\nend\n";
-  return out.str();
+  out += "activity tattoo\n";
+  out += "design " + to_string(w.design) + '\n';
+  out += std::string("area ") + kAreaNames[static_cast<int>(w.area)] + '\n';
+  // What the design is made of in this build: a build with other designs refuses it.
+  out += "shape " + to_string(d.strokeCount()) + ' ' + to_string(d.partCount()) + '\n';
+  out += "stage " + to_string(w.stage) + '\n';
+  out += "pass " + to_string(w.strokePass) + '\n';
+  out += "strokes " + to_string(w.strokesDone) + '\n';
+  out += "transfer " + to_string(w.transferStepsDone) + '\n';
+  if (w.pencil) out += "pencil " + formatFloat(w.pencil->x) + ' ' + formatFloat(w.pencil->y) + '\n';
+  out += "colour " + to_string(w.colourIndex) + "\nparts";
+  for (int c : w.partColours) out += ' ' + to_string(c);
+  out += "\nend\n";
+  return out;
 }
 
 std::optional<WorkInProgress> fromSnapshotText(std::string_view text, std::string* why) {
