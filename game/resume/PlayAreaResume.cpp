@@ -138,12 +138,9 @@ void TattooPlayArea::resumeAt(const WorkInProgress& w) {
   indicator->stopAllActions();
   indicator->setScale(0);
   indicator->setPosition(2000, 2000);
-  const Vec2 sheets = design(design_.sheetsAt.x, design_.sheetsAt.y) +
-                      Vec2(design_.sheetsOffset.x, design_.sheetsOffset.y);
-  transferPaper->setPosition(sheets);
-  glueSheet->setPosition(sheets);
-  outlineSheet->setPosition(design(design_.outlineSheetAt.x, design_.outlineSheetAt.y) +
-                            Vec2(design_.outlineSheetOffset.x, design_.outlineSheetOffset.y));
+  transferPaper->setPosition(sheetsOnTheBody());
+  glueSheet->setPosition(sheetsOnTheBody());
+  outlineSheet->setPosition(outlineSheetOnTheBody());
   fillBarFrame->setPosition(design(74.72f, 366.03f));
   towel->setPosition(design(349.27f, 307.13f));
   if (w.stage == TappingTowel) {

@@ -25,6 +25,16 @@ void addOpacity(Sprite* s, int delta) {
 
 }  // namespace
 
+Vec2 TattooPlayArea::sheetsOnTheBody() const {
+  return design(design_.sheetsAt.x, design_.sheetsAt.y) +
+         Vec2(design_.sheetsOffset.x, design_.sheetsOffset.y);
+}
+
+Vec2 TattooPlayArea::outlineSheetOnTheBody() const {
+  return design(design_.outlineSheetAt.x, design_.outlineSheetAt.y) +
+         Vec2(design_.outlineSheetOffset.x, design_.outlineSheetOffset.y);
+}
+
 void TattooPlayArea::placeSheets(Vec2 p) {
   transferPaper->setPosition(p);
   outlineSheet->setPosition(p);
@@ -35,12 +45,9 @@ void TattooPlayArea::placeSheets(Vec2 p) {
   indicator->stopAllActions();
   indicator->runAction(
       Sequence::create({ScaleTo::create(0.2, 0), MoveTo::create(0.1, {2000, 2000})}));
-  const Vec2 sheets = design(design_.sheetsAt.x, design_.sheetsAt.y) +
-                      Vec2(design_.sheetsOffset.x, design_.sheetsOffset.y);
-  transferPaper->setPosition(sheets);
-  glueSheet->setPosition(sheets);
-  outlineSheet->setPosition(design(design_.outlineSheetAt.x, design_.outlineSheetAt.y) +
-                            Vec2(design_.outlineSheetOffset.x, design_.outlineSheetOffset.y));
+  transferPaper->setPosition(sheetsOnTheBody());
+  glueSheet->setPosition(sheetsOnTheBody());
+  outlineSheet->setPosition(outlineSheetOnTheBody());
   fillBarFrame->runAction(EaseBackOut(MoveTo::create(0.5, design(74.72f, 366.03f))));
   towel->runAction(EaseBackOut(MoveTo::create(0.5, design(349.27f, 307.13f))));
   keepProgress();

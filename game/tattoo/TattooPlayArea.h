@@ -118,6 +118,10 @@ class TattooPlayArea : public GameScreen {
   void parkDots();
   // Transfer.
   void placeSheets(eng::Vec2 point);
+  // Where the sheets lie on the body once dropped on the marker: the glue sheet and the
+  // transfer paper, and the outline sheet on them.
+  eng::Vec2 sheetsOnTheBody() const;
+  eng::Vec2 outlineSheetOnTheBody() const;
   void rubWithTowel(eng::Vec2 point);
   void revealWithPen(eng::Vec2 point);
   // Colouring.
