@@ -104,6 +104,18 @@ class GameRun : public ::testing::Test {
     auto [x, y] = centre(path);
     tap(x, y);
   }
+  // From the activity choice into the dress-up, its entry animation over.
+  void fromTheChoiceToTheDressUp() {
+    tapNode("viewButtons[1]");
+    run("frames 1");
+    wait(1.7);
+  }
+  // From the title into the dress-up, its entry animation over.
+  void fromTheTitleToTheDressUp() {
+    tapNode("playButton");
+    run("frames 1");
+    fromTheChoiceToTheDressUp();
+  }
   // Every trace event so far, optionally only those of one kind.
   std::vector<json> trace(const std::string& ev = "") const {
     std::vector<json> events;

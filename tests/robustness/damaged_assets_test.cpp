@@ -222,12 +222,8 @@ class DamagedAssets : public RobustPlayer {
     driver.reset();
 
     startWith(assets().string(), writable().string());
-    tapNode("playButton");
-    run("frames 1");
-    tapNode("viewButtons[1]");
-    run("frames 1");
+    fromTheTitleToTheDressUp();
     ASSERT_EQ(scene(), "girl_DRessup");
-    wait(1.7);
     tapNode("slidePanelButton/categoryButtons[0]");
     wait(2.1);
     tapNode("clothItems[2]");

@@ -228,11 +228,7 @@ TEST_F(SavingFaults, APhotoThatCannotBeWrittenLeavesNoThumbnail) {
   if (!mounted) fs::create_directories(writable);
   const fs::path gallery = writable / "gallery";
   startWith(TS_SOURCE_DIR "/assets", writable.string());
-  tapNode("playButton");
-  run("frames 1");
-  tapNode("viewButtons[1]");
-  run("frames 1");
-  wait(1.7);
+  fromTheTitleToTheDressUp();
   ASSERT_EQ(scene(), "girl_DRessup");
   auto photograph = [&] {
     tapNode("cameraButton");

@@ -81,11 +81,7 @@ class Gallery : public TattooPlayer {
   // From the title, a photo with the dress-up's camera, and back to the title.
   void photographTheGirl() {
     ASSERT_EQ(scene(), "Main_Screen");
-    tapNode("playButton");
-    run("frames 1");
-    tapNode("viewButtons[1]");
-    run("frames 1");
-    wait(1.7);
+    fromTheTitleToTheDressUp();
     ASSERT_EQ(scene(), "girl_DRessup");
     tapNode("cameraButton");
     run("frames 2");
@@ -151,9 +147,7 @@ TEST_F(Gallery, KeepsEveryTattooAndOutfitInOrderAcrossRestarts) {
   // The dress-up's camera: a shutter, a flash, the girl without the wardrobe.
   leaveThroughThePopup();
   ASSERT_EQ(scene(), "Level_Screen");
-  tapNode("viewButtons[1]");
-  run("frames 1");
-  wait(1.7);
+  fromTheChoiceToTheDressUp();
   size_t before = traceLength();
   tapNode("cameraButton");
   EXPECT_TRUE(node("cameraFlash")["visible"]);

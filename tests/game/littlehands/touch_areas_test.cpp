@@ -166,9 +166,7 @@ TEST_F(LittleHandsAreas, EveryButtonOfEveryScreenIsAFingertipWide) {
   wait(0.5);
   tapNode("Exit_PopUp_Ad_View/yesButton");
   run("frames 1");
-  tapNode("viewButtons[1]");
-  run("frames 1");
-  wait(1.7);
+  fromTheChoiceToTheDressUp();
   tapNode("slidePanelButton/categoryButtons[0]");
   wait(2.1);
   measure("dress-up");

@@ -416,12 +416,8 @@ TEST_F(Restore, DesignFourOnTheLegAtEveryStep) {
 TEST_F(Restore, TheOutfitAfterEachGarment) {
   start();
   run("frames 1");
-  tapNode("playButton");
-  run("frames 1");
-  tapNode("viewButtons[1]");
-  run("frames 1");
+  fromTheTitleToTheDressUp();
   ASSERT_EQ(scene(), "girl_DRessup");
-  wait(1.7);
   json worn = json::array({1, 1, 1, 1, 1});
   const std::pair<int, int> choices[] = {{1, 3}, {3, 2}};
   for (auto [category, n] : choices) {

@@ -67,9 +67,7 @@ TEST_F(Mix, TheBusiestMomentsNeverReachFullScaleAndTheMusicStepsBackForEachPrais
   tapNode("Exit_PopUp_Ad_View/yesButton");
   run("frames 1");
   ASSERT_EQ(scene(), "Level_Screen");
-  tapNode("viewButtons[1]");
-  run("frames 1");
-  wait(1.7);
+  fromTheChoiceToTheDressUp();
   tapNode("cameraButton");
   wait(1.0);
   const eng::RecordingAudioBackend::MixStats all = rec->mixStats();
