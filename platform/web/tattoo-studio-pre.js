@@ -848,7 +848,7 @@ Module.tsAudio = (function () {
 
   // Every sound goes out through one stage, so overlapping sounds never clip: the browser's
   // compressor set hard and fast as a limiter just under full scale (its automatic makeup gain,
-  // which the Web Audio specification fixes from the curve, taken back off so quiet sounds keep
+  // which every browser derives from the curve the same way, taken back off so quiet sounds keep
   // their level, as on the desktop), then a ceiling curve that no sample passes (-1 dBFS), which
   // catches what the compressor's attack lets through.
   var LIMIT_DB = -2, LIMIT_RATIO = 20, KNEE = 0.8, CEILING = 0.888;
