@@ -43,8 +43,6 @@ bool TattooPlayArea::tipReaches(const Sprite* dot, float fingertips) const {
       atLeast(dot->getBoundingBox(), {finger.width * fingertips, finger.height * fingertips}));
 }
 
-namespace {}  // namespace
-
 // Stages 1, 3, 5, 7 trace strokes 1 to 4 (and 0, 2, 4, 6, 8 wait for strokes 1 to 5); at stage 9
 // strokePass counts the extra strokes: even values trace, odd ones wait.
 int TattooPlayArea::currentStrokeIndex() const {
