@@ -34,23 +34,7 @@ for preset in dev asan tsan; do
   cmake --preset "$preset" -DTS_WERROR="$werror" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   echo "== $preset: tests"
-  log="build/$preset/ctest-output.log"
-  if ! ctest --preset "$preset" -j "$jobs" 2>&1 | tee "$log"; then
-    # LeakSanitizer's own tracer now and then crashes at a test's exit, after the test passed,
-    # reading a dynamic-TLS entry that Mesa's GL driver left stale ("Tracer caught signal 11",
-    # "LeakSanitizer has encountered a fatal error"): about one exit in sixteen under load. Only
-    # when every failure is that crash are the failed tests run once more; any other failure, a
-    # leak report among them, fails at once.
-    failed="build/$preset/Testing/Temporary/LastTestsFailed.log"
-    crashes=$(grep -c "Tracer caught signal" "$log" || true)
-    if [ -f "$failed" ] && [ "$crashes" -gt 0 ] && [ "$crashes" -eq "$(wc -l <"$failed")" ] &&
-      ! grep -q "ERROR: LeakSanitizer: detected" "$log"; then
-      echo "== $preset: $crashes exit(s) crashed in LeakSanitizer's tracer; those tests once more"
-      ctest --preset "$preset" --rerun-failed -j "$jobs"
-    else
-      exit 1
-    fi
-  fi
+  ctest --preset "$preset" -j "$jobs"
 done
 # The 64-bit ARM cross build, its JNI library's 16 KB pages and its tests under qemu
 # (docs/android.md): about 6 minutes on two cores, installs included.

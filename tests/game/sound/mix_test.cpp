@@ -48,13 +48,6 @@ class Mix : public TattooPlayer {
 };
 
 TEST_F(Mix, TheBusiestMomentsNeverReachFullScaleAndTheMusicStepsBackForEachPraise) {
-#ifdef TS_SANITIZED
-  // After this test passes, LeakSanitizer's exit check crashes in its own tracer ("Tracer caught
-  // signal 11", reading a stale dynamic-TLS entry) whenever ctest runs it, never when it is run
-  // by hand: the sanitizer's fault, not the mix's. The plain build runs it; the limiter and the
-  // ducking have their engine tests under the sanitizers.
-  GTEST_SKIP() << "LeakSanitizer's exit check crashes after this test; the plain build runs it";
-#endif
   if (!decodeWithSox(TS_SOURCE_DIR "/assets/Button_Click.mp3"))
     GTEST_SKIP() << "sox with MP3 support is needed to decode the sounds (sox and libsox-fmt-mp3, "
                     "tools/install-deps.sh)";
