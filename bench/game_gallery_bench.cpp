@@ -11,7 +11,8 @@
 
 #include "bench/GamePlayer.h"
 #include "engine/core/FileUtils.h"
-#include "engine/render/Image.h"
+#include "engine/image/Image.h"
+#include "engine/image/ImageShrink.h"
 #include "engine/render/PictureSaver.h"
 #include "game/gallery/PhotoAlbum.h"
 

@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "bench/Timing.h"
-#include "engine/render/Image.h"
-#include "engine/render/PngCodecs.h"
+#include "engine/image/Image.h"
+#include "engine/image/PngCodecs.h"
 
 namespace {
 

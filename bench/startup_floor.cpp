@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/Image.h"
+#include "engine/image/Image.h"
 #include "platform/headless/EglContext.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/Image.h"
+#include "engine/image/Image.h"
 
 namespace eng {
 
@@ -45,10 +45,5 @@ class PictureSaver {
   // save starts the thread again.
   static void shutdown();
 };
-
-// The picture at 1/factor of its size on each side, each pixel the average of a factor x factor
-// box (straight alpha weighted by coverage, so transparent pixels do not darken the edges).
-// A factor below 2 gives the picture as it is; a side that does not divide is cut short.
-Image shrinkByBoxes(const Image& image, int factor);
 
 }  // namespace eng

@@ -16,7 +16,7 @@
 
 #include "engine/base/Color.h"
 #include "engine/base/Geometry.h"
-#include "engine/render/Image.h"
+#include "engine/image/Image.h"
 
 namespace eng {
 

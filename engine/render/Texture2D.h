@@ -18,7 +18,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
-#include "engine/render/Image.h"
+#include "engine/image/Image.h"
 
 namespace eng {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
-#include "engine/render/Image.h"
+#include "engine/image/Image.h"
 #include "engine/render/TextureAtlas.h"
 
 namespace eng {

@@ -12,10 +12,10 @@
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
-#include "engine/render/ParticleDefinition.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/ParticleDefinition.h"
 
 namespace eng {
 namespace {

@@ -22,7 +22,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/render/Image.h"
+#include "engine/image/Image.h"
 #include "engine/render/RenderContext.h"
 #include "engine/scene/Node.h"
 

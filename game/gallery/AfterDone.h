@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "engine/render/Image.h"
+#include "engine/image/Image.h"
 
 namespace eng {
 class Layer;

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "engine/render/Image.h"
+#include "engine/image/Image.h"
 
 namespace eng {
 class Layer;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/Image.h"
+#include "engine/image/Image.h"
 
 struct Photo {
   int number = 0;             // the order in which it was taken, from 1

@@ -18,7 +18,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
-#include "engine/render/Image.h"
+#include "engine/image/Image.h"
 #include "engine/render/gles/GlesRenderer.h"
 #include "platform/desktop/MixerAudioBackend.h"
 #include "platform/desktop/WindowRenderContext.h"

@@ -8,7 +8,7 @@
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
-#include "engine/render/Image.h"
+#include "engine/image/Image.h"
 #include "engine/render/gles/GlesRenderer.h"
 #include "platform/driver/Screenshot.h"
 #include "platform/headless/EglContext.h"

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/render/ParticleDefinition.h"
-#include "engine/render/ParticleFields.h"
+#include "engine/scene/ParticleDefinition.h"
+#include "engine/scene/ParticleFields.h"
 
 namespace eng {
 

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/render/Image.h"
+#include "engine/image/Image.h"
 
 namespace {
 

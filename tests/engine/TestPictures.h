@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/core/FileUtils.h"
-#include "engine/render/Image.h"
+#include "engine/image/Image.h"
 
 class TestPictures {
  public:

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "engine/render/ParticleDefinition.h"
-#include "engine/render/PropertyListShape.h"
+#include "engine/scene/ParticleDefinition.h"
+#include "engine/scene/PropertyListShape.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "engine/render/Image.h"
-#include "engine/render/PngCodecs.h"
+#include "engine/image/Image.h"
+#include "engine/image/PngCodecs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> bytes(data, size);

@@ -12,7 +12,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
-#include "engine/render/Image.h"
+#include "engine/image/Image.h"
 #include "engine/render/TextureCache.h"
 #include "engine/render/gles/GlesRenderer.h"
 #include "engine/scene/Scene.h"

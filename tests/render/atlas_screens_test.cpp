@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/Director.h"
-#include "engine/render/Image.h"
+#include "engine/image/Image.h"
 #include "engine/render/TextureCache.h"
 #include "tests/game/tattoo/TattooPlayer.h"
 

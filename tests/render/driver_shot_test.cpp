@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/render/Image.h"
+#include "engine/image/Image.h"
 #include "platform/driver/Driver.h"
 #include "platform/driver/Options.h"
 

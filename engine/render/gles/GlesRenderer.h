@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "engine/core/GLView.h"
-#include "engine/render/Image.h"
+#include "engine/image/Image.h"
 #include "engine/render/RenderContext.h"
 
 namespace eng {

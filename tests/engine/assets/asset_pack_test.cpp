@@ -10,8 +10,8 @@
 
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/core/FileUtils.h"
-#include "engine/render/Image.h"
-#include "engine/render/ParticleDefinition.h"
+#include "engine/image/Image.h"
+#include "engine/scene/ParticleDefinition.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
-#include "engine/render/PngCodecs.h"
+#include "engine/image/PngCodecs.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"

@@ -15,9 +15,9 @@
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
-#include "engine/render/ParticleDefinition.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/ParticleDefinition.h"
 #include "engine/scene/ParticleSystem.h"
 #include "tests/engine/EngineFixture.h"
 

@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "engine/core/HostServices.h"
-#include "engine/render/Image.h"
+#include "engine/image/Image.h"
 #include "tests/game/tattoo/TattooPlayer.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <set>
 
-#include "engine/render/Image.h"
+#include "engine/image/Image.h"
 #include "engine/scene/ParticleSystem.h"
 #include "tests/game/tattoo/TattooPlayer.h"
 

@@ -14,7 +14,7 @@
 #include <set>
 
 #include "engine/core/Director.h"
-#include "engine/render/Image.h"
+#include "engine/image/Image.h"
 #include "engine/scene/Scene.h"
 #include "tests/game/GameRun.h"
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <iterator>
 
-#include "engine/render/Image.h"
+#include "engine/image/Image.h"
 #include "tests/game/tattoo/TattooPlayer.h"
 
 namespace {

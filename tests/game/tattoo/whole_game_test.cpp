@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/render/Image.h"
+#include "engine/image/Image.h"
 #include "game/tattoo/PlayAreaLayout.h"
 #include "tests/game/tattoo/TattooPlayer.h"
 

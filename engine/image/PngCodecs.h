@@ -1,5 +1,5 @@
 // The two PNG back ends side by side, each with the contract of decodePng / encodePng in
-// engine/render/Image.h. Both exist so the choice between them stays a measurement
+// engine/image/Image.h. Both exist so the choice between them stays a measurement
 // (bench/png_bench.cpp, docs/png-choice.md) and so tests can hold one against the other; the game
 // calls decodePng / encodePng, which use the faster one.
 #pragma once
@@ -10,13 +10,13 @@
 #include <span>
 #include <vector>
 
-#include "engine/render/Image.h"
+#include "engine/image/Image.h"
 
 namespace eng {
 
 std::optional<Image> decodePngWithSpng(std::span<const uint8_t> data);
 std::optional<Image> decodePngWithLibpng(std::span<const uint8_t> data);
-// Our own reader on libdeflate (engine/render/PngDeflate.cpp): the same pixels as
+// Our own reader on libdeflate (engine/image/PngDeflate.cpp): the same pixels as
 // decodePngWithLibpng, and the same refusals, for every input. Native builds only.
 std::optional<Image> decodePngWithDeflate(std::span<const uint8_t> data);
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/render/ParticleDefinition.h"
+#include "engine/scene/ParticleDefinition.h"
 
 namespace eng::particle_fields {
 

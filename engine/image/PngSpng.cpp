@@ -7,7 +7,7 @@
 #include <memory>
 #include <new>
 
-#include "engine/render/PngCodecs.h"
+#include "engine/image/PngCodecs.h"
 
 namespace eng {
 namespace {

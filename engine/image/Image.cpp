@@ -1,6 +1,6 @@
-#include "engine/render/Image.h"
+#include "engine/image/Image.h"
 
-#include "engine/render/PngCodecs.h"
+#include "engine/image/PngCodecs.h"
 
 namespace eng {
 

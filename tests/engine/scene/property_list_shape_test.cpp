@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/ParticleDefinition.h"
-#include "engine/render/PropertyListShape.h"
+#include "engine/scene/ParticleDefinition.h"
+#include "engine/scene/PropertyListShape.h"
 
 namespace eng {
 namespace {

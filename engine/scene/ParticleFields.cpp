@@ -1,6 +1,6 @@
-#include "engine/render/ParticleFields.h"
+#include "engine/scene/ParticleFields.h"
 
-#include "engine/render/PropertyListShape.h"
+#include "engine/scene/PropertyListShape.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "engine/render/PngCodecs.h"
+#include "engine/image/PngCodecs.h"
 
 namespace eng {
 namespace {

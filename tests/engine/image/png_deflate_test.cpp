@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/Image.h"
-#include "engine/render/PngCodecs.h"
+#include "engine/image/Image.h"
+#include "engine/image/PngCodecs.h"
 
 namespace eng {
 namespace {

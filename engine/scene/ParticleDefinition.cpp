@@ -1,5 +1,5 @@
-#include "engine/render/ParticleDefinition.h"
-#include "engine/render/ParticleFields.h"
+#include "engine/scene/ParticleDefinition.h"
+#include "engine/scene/ParticleFields.h"
 
 #include <plist/plist.h>
 #include <zlib.h>

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstring>
 
-#include "engine/render/Image.h"
-#include "engine/render/PngCodecs.h"
+#include "engine/image/Image.h"
+#include "engine/image/PngCodecs.h"
 
 namespace eng {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/render/Image.h"
-#include "engine/render/PngCodecs.h"
+#include "engine/image/Image.h"
+#include "engine/image/PngCodecs.h"
 
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO

@@ -1,4 +1,4 @@
-#include "engine/render/PropertyListShape.h"
+#include "engine/scene/PropertyListShape.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,0 +1,15 @@
+list(APPEND TS_ENGINE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ImageShrink.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PngChecks.cpp
+)
+# The PNG codec: libpng, libspng and libdeflate natively; in the browser stb_image.
+if(EMSCRIPTEN)
+  list(APPEND TS_ENGINE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/ImageStb.cpp)
+else()
+  list(APPEND TS_ENGINE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/Image.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PngDeflate.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PngLibpng.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PngSpng.cpp
+  )
+endif()
