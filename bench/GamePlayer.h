@@ -29,7 +29,6 @@
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "game/app/SharedGlobals.h"
 #include "platform/driver/Driver.h"
 
 namespace bench {
@@ -77,12 +76,8 @@ class GamePlayer {
               ("ts-bench-" + tag + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    // A new game starts from the globals' first values, as a new process would.
-    back_view = 1;
-    hand_view = 0;
-    leg_view = 0;
-    open_check = 0;
-    extern_book_free = 1;
+    // The driver's start launches the game from the shared globals' first values
+    // (resetSharedGlobals), as a new process would.
     headless::Options o;
     o.headless = true;
     o.writable = folder_.string();

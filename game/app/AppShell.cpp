@@ -32,6 +32,7 @@ void AppShell::initGLContextAttributes() {
 }
 
 bool AppShell::applicationDidFinishLaunching() {
+  resetSharedGlobals();
   eng::Director& director = eng::Director::shared();
   if (!director.getOpenGLView()) director.setOpenGLView(eng::GLView::create("My Game"));
   director.getOpenGLView()->setDesignResolutionSize(1024, 768, eng::ResolutionPolicy::ExactFit);

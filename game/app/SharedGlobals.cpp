@@ -3,13 +3,24 @@
 #include "engine/core/DebugGlobals.h"
 #include "game/dressup/WardrobeLocks.h"
 
-eng::Size ResolutionSize{0, 0};
-float Device_Resosultion_Height = 0;
-int back_view = 1;
-int hand_view = 0;
-int leg_view = 0;
-int open_check = 0;
-int extern_book_free = 1;
+// Their values come from resetSharedGlobals, called at every launch before anything reads them.
+eng::Size ResolutionSize;
+float Device_Resosultion_Height;
+int back_view;
+int hand_view;
+int leg_view;
+int open_check;
+int extern_book_free;
+
+void resetSharedGlobals() {
+  ResolutionSize = {0, 0};
+  Device_Resosultion_Height = 0;
+  back_view = 1;
+  hand_view = 0;
+  leg_view = 0;
+  open_check = 0;
+  extern_book_free = 1;
+}
 
 void registerSharedGlobals() {
   eng::registerDebugGlobal("ResolutionSize", &ResolutionSize);

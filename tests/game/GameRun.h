@@ -1,5 +1,5 @@
 // Plays the real game through the headless driver on its virtual clock, as the e2e tests do: each
-// test starts a fresh game (the shared globals back at their start values), sends driver commands,
+// test starts a fresh game (the shared globals at their first values), sends driver commands,
 // and reads dumps and the trace as JSON.
 #pragma once
 
@@ -33,12 +33,9 @@ class GameRun : public ::testing::Test {
     // The user's trash (where a removed photo goes) is the test's own, never the machine's.
     setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
     commands.clear();
-    // A new process starts from the initial values.
-    back_view = 1;
-    hand_view = 0;
-    leg_view = 0;
-    open_check = 0;
-    extern_book_free = 1;
+    // As in a new process, also for what a test does before it starts the game (each start
+    // launches from the first values too).
+    resetSharedGlobals();
   }
   void TearDown() override {
     driver.reset();

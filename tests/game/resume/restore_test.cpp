@@ -168,14 +168,10 @@ class Restore : public TattooPlayer {
   }
 
   // Starts the game again on the writable folder a killed program left, as a new process would
-  // (the shared globals at their start values), and takes the work up through continueButton.
+  // (the launch gives the shared globals their first values), and takes the work up through
+  // continueButton.
   json continueIn(const fs::path& writable, const json& expectedResume, double settle) {
     driver.reset();
-    back_view = 1;
-    hand_view = 0;
-    leg_view = 0;
-    open_check = 0;
-    extern_book_free = 1;
     std::ifstream snapshot(writable / "work-in-progress.txt");
     const std::string text((std::istreambuf_iterator<char>(snapshot)),
                            std::istreambuf_iterator<char>());

@@ -117,13 +117,10 @@ class WorkInProgressGame : public TattooPlayer {
     for (const json& e : trace("log")) n += e["tag"] == "resume" && e["priority"] == "warn";
     return n;
   }
-  // A new process on the same folder, as after the program was ended.
+  // A new process on the same folder, as after the program was ended (the launch gives the
+  // shared globals their first values).
   void restart() {
     driver.reset();
-    back_view = 1;
-    hand_view = 0;
-    leg_view = 0;
-    open_check = 0;
     start();
     run("frames 1");
   }
