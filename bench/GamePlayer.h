@@ -2,8 +2,9 @@
 // the nodes are drawn (their dumped boxes), frames on the virtual clock. Every frame and every
 // touch move can be timed (the game thread's CPU time, and the wall time up to the GPU's finish),
 // and every command is recorded, so a session can be replayed later as a driver script in a
-// process of its own (the whole-game memory figure). The tattoo moves follow
-// tests/game/tattoo/TattooPlayer.h: the pencil's tip is brought onto the pulsing green dot.
+// process of its own (the whole-game memory figure). The way to a design is the tests' own
+// (tests/game/DesignWalk.h); the tattoo moves follow tests/game/tattoo/TattooPlayer.h: the pencil's
+// tip is brought onto the pulsing green dot.
 #pragma once
 
 #include <GLES2/gl2.h>
@@ -30,6 +31,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "platform/driver/Driver.h"
+#include "tests/game/DesignWalk.h"
 
 namespace bench {
 
@@ -192,32 +194,23 @@ class GamePlayer {
 
   // ---- Routes ------------------------------------------------------------------------------
 
+  // The routes are the tests' walks (tests/game/DesignWalk.h), with a check of the screen reached
+  // on the way.
   void toChoice() {
     frame();
-    tapNode("playButton");
-    frame();
+    walk::fromTheTitleToTheChoice(*this);
     expectScene("Level_Screen");
   }
   // The book of a body area ("back", "hand", "leg"), cover still closed.
   void toBook(const std::string& area = "back") {
     toChoice();
-    tapNode(area == "hand"  ? "viewButtons[2]"
-            : area == "leg" ? "viewButtons[3]"
-                            : "viewButtons[0]");
-    frame();
+    walk::fromTheChoiceToTheBook(*this, area);
     expectScene("Level_screen_book");
   }
   // The play area of design 1 to 6, the pencil in.
   void toDesign(int design, const std::string& area = "back") {
     toBook(area);
-    wait(1.1);  // the cover opens
-    for (int i = 1; i < design; ++i) {
-      tapNode("nextButton");
-      wait(0.7);
-    }
-    tap(700, 400);  // the page showing
-    frame();
-    wait(0.6);  // the pencil flies in
+    walk::fromTheBookToTheDesign(*this, design);
   }
   void toDressUp() {
     toChoice();

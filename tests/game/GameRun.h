@@ -15,6 +15,7 @@
 
 #include "game/app/SharedGlobals.h"
 #include "platform/driver/Driver.h"
+#include "tests/game/DesignWalk.h"
 
 using json = nlohmann::json;
 
@@ -65,17 +66,27 @@ class GameRun : public ::testing::Test {
     driver->start();
   }
 
+ public:
+  // The moves of a player, public for the walks they share with the benchmarks (DesignWalk.h).
+
   // Carries out one driver command; a failing command fails the test.
   void run(const std::string& line) {
     commands.push_back(line);
     std::string answer = driver->executeLine(line, ++lineNumber);
     ASSERT_FALSE(answer.rfind("error", 0) == 0) << line << ": " << answer;
   }
+  void frames(int count) { run("frames " + std::to_string(count)); }
   void wait(double seconds) { run("wait " + std::to_string(seconds)); }
   void tap(float x, float y) {
     run("down " + std::to_string(x) + " " + std::to_string(y));
     run("up " + std::to_string(x) + " " + std::to_string(y));
   }
+  void tapNode(const std::string& path) {
+    auto [x, y] = centre(path);
+    tap(x, y);
+  }
+
+ protected:
   json dump() const { return json::parse(driver->dumpJson()); }
   std::string scene() const {
     json d = dump();
@@ -97,10 +108,6 @@ class GameRun : public ::testing::Test {
     return {(n["box"][0].get<float>() + n["box"][2].get<float>()) / 2,
             (n["box"][1].get<float>() + n["box"][3].get<float>()) / 2};
   }
-  void tapNode(const std::string& path) {
-    auto [x, y] = centre(path);
-    tap(x, y);
-  }
   // From the activity choice into the dress-up, its entry animation over.
   void fromTheChoiceToTheDressUp() {
     tapNode("viewButtons[1]");
@@ -109,8 +116,7 @@ class GameRun : public ::testing::Test {
   }
   // From the title into the dress-up, its entry animation over.
   void fromTheTitleToTheDressUp() {
-    tapNode("playButton");
-    run("frames 1");
+    walk::fromTheTitleToTheChoice(*this);
     fromTheChoiceToTheDressUp();
   }
   // Every trace event so far, optionally only those of one kind.

@@ -90,21 +90,7 @@ class RobustPlayer : public TattooPlayer {
   void openDesignWith(const std::string& assets, const std::string& writable, int design,
                       const std::string& area = "back") {
     startWith(assets, writable);
-    tapNode("playButton");
-    run("frames 1");
-    const char* button = area == "hand"  ? "viewButtons[2]"
-                         : area == "leg" ? "viewButtons[3]"
-                                         : "viewButtons[0]";
-    tapNode(button);
-    run("frames 1");
-    wait(1.1);
-    for (int i = 1; i < design; ++i) {
-      tapNode("nextButton");
-      wait(0.7);
-    }
-    tap(700, 400);
-    run("frames 1");
-    wait(0.6);
+    walk::fromTheTitleToTheDesign(*this, design, area);
   }
 
   // From the play area's first dot to the saved picture: tracing, transfer, painting, Done and

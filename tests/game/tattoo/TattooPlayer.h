@@ -42,22 +42,8 @@ class TattooPlayer : public GameRun {
   // From launch to the play area of a design (1 to 6) on a body area ("back", "hand", "leg").
   void openDesign(int design, const std::string& area = "back") {
     start();
-    run("frames 1");
-    tapNode("playButton");
-    run("frames 1");
-    const char* button = area == "hand"  ? "viewButtons[2]"
-                         : area == "leg" ? "viewButtons[3]"
-                                         : "viewButtons[0]";
-    tapNode(button);
-    run("frames 1");
-    wait(1.1);  // the cover opens
-    for (int i = 1; i < design; ++i) {
-      tapNode("nextButton");
-      wait(0.7);
-    }
-    tap(700, 400);  // the page showing
-    run("frames 1");
-    wait(0.6);  // the pencil flies in
+    frames(1);
+    walk::fromTheTitleToTheDesign(*this, design, area);
   }
 
   // The running screen's state, as the dump's "state" shows it, read in-process: the player
