@@ -354,7 +354,7 @@ TEST_F(Monkey, RandomTouchesAndBackKeysOverEveryScreen) {
     if (only >= 0 && i != only) continue;
     const Segment& s = kSegments[i];
     SCOPED_TRACE(s.name);
-    SetUp();
+    freshGame();
     reach(s);
     ASSERT_FALSE(HasFatalFailure()) << "could not reach " << s.name;
     rng_.seed(static_cast<uint64_t>(seed + i));

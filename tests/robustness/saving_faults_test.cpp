@@ -202,7 +202,7 @@ TEST_F(SavingFaults, FailingWritesAndFlushesKeepTheEarlierPicture) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SetUp();
+    freshGame();
     const fs::path writable = folder / "failing";
     fs::create_directories(writable);
     std::vector<char> earlier = plantEarlierPicture(writable);

@@ -44,7 +44,7 @@ TEST_F(Soak, ManyWholeGamesAndDressUpChoicesInOneProcess) {
     const char* area = kAreas[(g / 6) % 3];
     SCOPED_TRACE("game " + std::to_string(g + 1) + ": design " + std::to_string(d.number) +
                  " on the " + area);
-    SetUp();
+    freshGame();
     openDesign(d.number, area);
     playToTheEnd(d.parts);
     ASSERT_FALSE(HasFatalFailure());
@@ -62,7 +62,7 @@ TEST_F(Soak, ManyWholeGamesAndDressUpChoicesInOneProcess) {
 
   // The dress-up studio: categories in turn, the first page's top and bottom items (the middle
   // one may be locked behind a rewarded video), each choice flying onto the girl.
-  SetUp();
+  freshGame();
   start();
   run("frames 1");
   tapNode("playButton");
