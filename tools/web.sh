@@ -3,7 +3,8 @@
 # for the test), builds the page into build/web, then:
 #   bash tools/web.sh [serve] [PORT]  serves it on http://127.0.0.1:PORT/ (default 8080)
 #   bash tools/web.sh build           only builds it
-#   bash tools/web.sh test            plays it in headless Chromium from dist/web, the site's
+#   bash tools/web.sh test            checks the page scripts (tools/web/page_check.py), then
+#                                     plays it in headless Chromium from dist/web, the site's
 #                                     files alone (tests/web/browser_test.mjs),
 #                                     attacks it with the browser's faults (faults_test.mjs), checks
 #                                     it as an app (app_test.mjs: installable, offline, a new build)
@@ -49,6 +50,8 @@ cmake --build --preset web -j "$jobs"
 case "$what" in
   build) ;;
   test)
+    # The page scripts parse and agree with the host's names for them (tools/web/page_check.py).
+    python3 tools/web/page_check.py
     (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
     status=0
     # The game is played from the deployable folder, dist/web: the site's files and nothing else

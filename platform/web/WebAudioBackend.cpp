@@ -1,6 +1,6 @@
 #include "platform/web/WebAudioBackend.h"
 
-#include <emscripten.h>
+#include "platform/web/PageScript.h"
 
 namespace web {
 
@@ -8,68 +8,67 @@ void WebAudioBackend::playMusic(const std::string& path, bool loop) {
   music_ = {};
   music_.file = path;
   music_.loop = loop;
-  EM_ASM({ Module.tsAudio.playMusic(UTF8ToString($0), !!$1); }, path.c_str(), loop);
+  page::audioPlayMusic(path, loop);
 }
 
 void WebAudioBackend::stopMusic() {
   music_ = {};
-  EM_ASM({ Module.tsAudio.stopMusic(); });
+  page::audioStopMusic();
 }
 
 void WebAudioBackend::pauseMusic() {
   if (!music_.file.empty()) music_.paused = true;
-  EM_ASM({ Module.tsAudio.pauseMusic(); });
+  page::audioPauseMusic();
 }
 
 void WebAudioBackend::resumeMusic() {
   music_.paused = false;
-  EM_ASM({ Module.tsAudio.resumeMusic(); });
+  page::audioResumeMusic();
 }
 
 bool WebAudioBackend::isMusicPlaying() const {
-  return EM_ASM_INT({ return Module.tsAudio.isMusicPlaying() ? 1 : 0; }) != 0;
+  return page::audioIsMusicPlaying();
 }
 
 void WebAudioBackend::setMusicVolume(float volume) {
-  EM_ASM({ Module.tsAudio.setMusicVolume($0); }, volume);
+  page::audioSetMusicVolume(volume);
 }
 
 void WebAudioBackend::playEffect(unsigned id, const std::string& path, bool loop, float pitch,
                                  float pan, float gain) {
-  EM_ASM({ Module.tsAudio.playEffect($0, UTF8ToString($1), !!$2, $3, $4, $5); }, id, path.c_str(),
-         loop, pitch, pan, gain);
+  page::audioPlayEffect(id, path, loop, pitch, pan, gain);
 }
 
 void WebAudioBackend::pauseEffect(unsigned id) {
-  EM_ASM({ Module.tsAudio.pauseEffect($0); }, id);
+  page::audioPauseEffect(id);
 }
 
 void WebAudioBackend::resumeEffect(unsigned id) {
-  EM_ASM({ Module.tsAudio.resumeEffect($0); }, id);
+  page::audioResumeEffect(id);
 }
 
 void WebAudioBackend::stopEffect(unsigned id) {
-  EM_ASM({ Module.tsAudio.stopEffect($0); }, id);
+  page::audioStopEffect(id);
 }
 
 void WebAudioBackend::pauseAllEffects() {
-  EM_ASM({ Module.tsAudio.pauseAllEffects(); });
+  page::audioPauseAllEffects();
 }
 
 void WebAudioBackend::resumeAllEffects() {
-  EM_ASM({ Module.tsAudio.resumeAllEffects(); });
+  page::audioResumeAllEffects();
 }
 
 void WebAudioBackend::stopAllEffects() {
-  EM_ASM({ Module.tsAudio.stopAllEffects(); });
+  page::audioStopAllEffects();
 }
 
 void WebAudioBackend::setEffectsVolume(float volume) {
-  EM_ASM({ Module.tsAudio.setEffectsVolume($0); }, volume);
+  page::audioSetEffectsVolume(volume);
 }
 
 void WebAudioBackend::setPageVisible(bool visible) {
-  EM_ASM({ Module.tsAudio.setPageVisible(!!$0); }, visible);
+  page::audioSetPageVisible(visible);
 }
 
 }  // namespace web

@@ -2,7 +2,7 @@
 // files (read from the page's virtual file system) and keeps them decoded, one buffer per file.
 // Browsers let a page make sound only after a user gesture: the audio context is made at the
 // first tap or key press (unlockAudio), and until then effects are dropped while the music is
-// remembered and starts then. The state lives in the page's JavaScript (tattoo-studio-pre.js,
+// remembered and starts then. The state lives in the page's JavaScript (platform/web/page/audio.js,
 // `Module.tsAudio`); this class forwards the engine's calls to it.
 //
 // Volumes and gains above 1 are heard as 1 (the loudness of the file); pan is -1 to 1, pitch a

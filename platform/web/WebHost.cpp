@@ -36,7 +36,9 @@
 #include "game/screens/Main_Screen.h"
 #include "game/tattoo/PlayAreas.h"
 #include "platform/driver/Driver.h"
+#include "platform/web/PageScript.h"
 #include "platform/web/WebAudioBackend.h"
+#include "platform/web/WebEntryPoints.h"
 
 namespace {
 
@@ -61,9 +63,7 @@ class WebServices : public eng::HostServices {
   // The site's storage is safe from the browser clearing it only once the browser granted it
   // persistence (the page asks at the first keepsake, and at the start of an installed app).
   KeepsakeSafety keepsakeSafety() const override {
-    return EM_ASM_INT({ return Module.tsStorage.persisted() ? 1 : 0; })
-               ? KeepsakeSafety::Kept
-               : KeepsakeSafety::MayBeCleared;
+    return web::page::storagePersisted() ? KeepsakeSafety::Kept : KeepsakeSafety::MayBeCleared;
   }
   // A page cannot close itself: the title's back key leaves the game where it is. That it asked
   // is noted: the browser's own back then leaves the page (ts_web_history_back).
@@ -78,9 +78,7 @@ class WebServices : public eng::HostServices {
     const size_t slash = fullPath.rfind('/');
     const std::string name =
         "Tattoo Studio " + (slash == std::string::npos ? fullPath : fullPath.substr(slash + 1));
-    const bool offered =
-        EM_ASM_INT({ return Module.tsDownload(UTF8ToString($0), UTF8ToString($1)) ? 1 : 0; },
-                   fullPath.c_str(), name.c_str()) != 0;
+    const bool offered = web::page::offerDownload(fullPath, name);
     where = offered ? "a download" : "the browser did not take the download";
     return offered;
   }
@@ -89,16 +87,7 @@ class WebServices : public eng::HostServices {
   // seen as one.
   bool showDocument(const std::string& page, const std::string& file, std::string& said) override {
     (void)file;
-    const bool opened = EM_ASM_INT(
-                            {
-                              try {
-                                window.open(UTF8ToString($0), "_blank", "noopener");
-                                return 1;
-                              } catch (err) {
-                                return 0;
-                              }
-                            },
-                            page.c_str()) != 0;
+    const bool opened = web::page::openInNewTab(page);
     said = opened ? page + " in a new tab" : "the browser did not open " + page;
     return opened;
   }
@@ -162,8 +151,7 @@ std::string screenOf(eng::Scene* scene) {
 // -1 a screen the table does not know (it waits for nothing). With `hurry`, a screen that must
 // wait gets its packages first and the loading bar.
 int pageHasPackagesFor(const std::string& screen, bool hurry) {
-  return EM_ASM_INT({ return Module.tsPackages.screenReady(UTF8ToString($0), !!$1); },
-                    screen.c_str(), hurry ? 1 : 0);
+  return web::page::screenPackagesReady(screen, hurry);
 }
 
 bool sceneReady(eng::Scene* scene) {
@@ -189,12 +177,12 @@ void afterFrames() {
   eng::Director& director = eng::Director::shared();
   if (director.getRunningScene() != h.sceneShown) {
     h.sceneShown = director.getRunningScene();
-    EM_ASM({ Module.tsSceneEntered(UTF8ToString($0)); }, screenOf(h.sceneShown).c_str());
+    web::page::sceneEntered(screenOf(h.sceneShown));
   }
   const bool waiting = director.isWaitingForScene();
   if (waiting == h.waitingBarShown) return;
   h.waitingBarShown = waiting;
-  if (!waiting) EM_ASM({ Module.tsPackages.waitOver(); });
+  if (!waiting) web::page::waitOver();
 }
 
 // Gives up a screen that waits for its packages (the loading bar goes); whether one waited.
@@ -205,14 +193,14 @@ bool giveUpWaiting() {
   director.cancelWaitingScene();
   h.builtEarly = nullptr;
   h.waitingBarShown = false;
-  EM_ASM({ Module.tsPackages.waitOver(); });
+  web::page::waitOver();
   return true;
 }
 
 void announceFirstFrame() {
   if (gHost->firstFrameShown) return;
   gHost->firstFrameShown = true;
-  EM_ASM({ Module.tsFirstFrame(); });
+  web::page::firstFrameShown();
 }
 
 // Runs `count` frames and draws only the last into the canvas: nobody sees the ones before.
@@ -281,7 +269,7 @@ bool makeCanvasContext(const eng::GLContextAttributes& a, std::string& why) {
     why = "the WebGL context is lost";
     return false;
   }
-  // The page made the context already, while the program downloaded (tattoo-studio-pre.js,
+  // The page made the context already, while the program downloaded (page/context.js,
   // tsCanvasAttributes), and a canvas asked again answers with the one it has, whatever is
   // asked: one without what the game needs is a page out of step with this code.
   EmscriptenWebGLContextAttributes made;
@@ -326,8 +314,8 @@ void replaceAudioBackend(std::unique_ptr<eng::AudioBackend> backend, const eng::
 void installWebAudio() {
   eng::AudioEngine& audio = eng::AudioEngine::shared();
   audio.setObserver({});
-  if (!EM_ASM_INT({ return Module.tsAudio.available() ? 1 : 0; })) {
-    EM_ASM({ Module.tsAudio.goSilent("no Web Audio"); });
+  if (!web::page::audioAvailable()) {
+    web::page::audioGoSilent("no Web Audio");
     return;
   }
   eng::MusicState music;
@@ -345,8 +333,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void ts_web_start() {
   if (gHost) return;
   // The launch makes the title screen: its pictures first (the page calls again once they are in).
-  if (!EM_ASM_INT({ return Module.tsPackages.firstIn(function() { Module._ts_web_start(); }); }))
-    return;
+  if (!web::page::titlePackageIn()) return;
   gHost = new Host();  // lives as long as the page
   headless::Options options;
   options.headless = true;
@@ -361,7 +348,7 @@ EMSCRIPTEN_KEEPALIVE void ts_web_start() {
   installWebAudio();
   // Every picture the game writes is copied into IndexedDB right away, so it survives a reload.
   eng::FileUtils::shared().setWriteObserver([](const std::string&, bool ok) {
-    if (ok) EM_ASM({ Module.tsStorage.store(); });
+    if (ok) web::page::storeFolder(false);
   });
 
   std::string why;
@@ -373,10 +360,10 @@ EMSCRIPTEN_KEEPALIVE void ts_web_start() {
     gHost->gl = 0;
     gHost->contextLost = true;
     eng::Director::shared().contextLost();
-    EM_ASM({ Module.tsContextLostSaid(); });
+    web::page::contextLostSaid();
   } else if (!gHost->renderer) {
     // The page shows the grown-up a message in words (#nogl) in place of the game.
-    EM_ASM({ Module.tsCannotDraw(UTF8ToString($0)); }, why.c_str());
+    web::page::cannotDraw(why);
     return;
   } else {
     eng::Director::shared().setRenderContext(gHost->renderer.get());
@@ -384,7 +371,7 @@ EMSCRIPTEN_KEEPALIVE void ts_web_start() {
   eng::Director::shared().setSceneReadiness(sceneReady);
   // The page's own animation-frame loop calls ts_web_tick: Emscripten's main loop would bring
   // its whole browser library (15 KB of script) into the download for this one call.
-  EM_ASM({ Module.tsRunFrames(); });
+  web::page::runFrames();
 }
 
 // A page in the background runs no frame after its first: a hidden one gets no animation frames
@@ -507,7 +494,7 @@ EMSCRIPTEN_KEEPALIVE void ts_web_leaving() {
     gHost->renderer->setWindowDrawing(true);
     gHost->frameToShow = true;
   }
-  EM_ASM({ Module.tsStorage.store(true); });
+  web::page::storeFolder(true);
 }
 
 // Another page of the site (a second tab, the installed app) wrote or removed files that this
@@ -571,8 +558,7 @@ EMSCRIPTEN_KEEPALIVE void ts_web_context_restored() {
   if (!h.renderer) {
     if (h.gl > 0) emscripten_webgl_destroy_context(h.gl);
     h.gl = 0;
-    EM_ASM({ Module.tsSay("drawing: the game cannot draw again (" + UTF8ToString($0) + ")"); },
-           why.c_str());
+    web::page::say("drawing: the game cannot draw again (" + why + ")");
     return;
   }
   eng::Director& director = eng::Director::shared();
@@ -590,11 +576,7 @@ int main() {
   // The page writes the asset packages into the asset folder as they land, and meanwhile mounts
   // the writable folder and reads it back from IndexedDB, then starts the game (ts_web_start).
   // main only hands over.
-  EM_ASM(
-      {
-        Module.tsPackages.start(UTF8ToString($0));
-        Module.tsMountStorage(UTF8ToString($1));
-      },
-      kAssetFolder, kWritableFolder);
+  web::page::startPackages(kAssetFolder);
+  web::page::mountStorage(kWritableFolder);
   return 0;
 }

@@ -1,0 +1,401 @@
+// The program and the asset packages: both downloaded and the packages written into the asset
+// folder as they land.
+// One of the page's scripts (start.js says how they fit together).
+"use strict";
+
+// ---- The program and the asset packages --------------------------------------------------------
+//
+// The page (index.html) starts the download of the program (tattoo-studio.wasm) beside this
+// script, before it runs: Module.tsEarly. What follows compiles the program as it arrives and
+// streams the asset packages, in the order of the build (tsBuild, stamped into the page:
+// tools/web/packages.py and stamp.py), each written into the asset folder as it lands (tsMount).
+// The first, the title screen's, is asked for as soon as this script runs, and shares the network
+// with the end of the program's download only: the program is in and started well before the
+// title's pictures, and the first frame follows them at once. The others wait for both. A screen that asks for packages not in yet
+// (the host's readiness hook: screenReady) gets them first, those not needed meanwhile being
+// put off (their download stopped, begun again later), and the loading bar over the screen that
+// is leaving. Downloads that fail are tried again, later and later, for as long as the page runs.
+
+Module.tsPackages = (function () {
+  var kLookahead = 32768;  // bytes still to come when the next download is asked for: its round
+                           // trip overlaps the end of the one before
+  var kRetryMs = [500, 1000, 2000, 5000, 10000, 30000];
+  var kStallMs = 8000;       // a download with no byte for this long is stopped and tried again
+  var kQuietMs = 1500;       // ... and one quiet for this long lets the next download start
+  var kOfflineFailures = 3;  // failures in a row before the loading bar shows "no connection"
+  var packages = tsBuild.packages.map(function (p, i) {
+    return { name: p.name, url: p.url, bytes: p.bytes, sha256: p.sha256, order: i,
+             state: "queued", received: 0, kept: null, data: null, index: null, stop: null,
+             failures: 0,
+             retryAt: 0, startedMs: null, mountedMs: null, said: false };
+  });
+  var failuresInARow = 0;
+  var byName = new Map(packages.map(function (p) { return [p.name, p]; }));
+  var program = { bytes: tsBuild.program.bytes, received: 0, done: false };
+  var folder = null;      // the asset folder, once the runtime is up (start)
+  var firstMounted = [];  // call-backs for when the title screen's package is in
+  var hurried = [];       // the packages a waiting screen needs, ahead of the build's order
+  var hurriedKey = "";
+  var shownFor = null;    // the packages the loading bar shows while a screen waits, or null
+  var mountedCount = 0;
+  var allResolve;
+  var all = new Promise(function (resolve) { allResolve = resolve; });
+
+  function now() { return performance.now(); }
+  function isIn(p) { return p.state === "mounted"; }
+
+  function bar() {
+    if (!Module.tsBar) return;
+    if (!window.tattooStudio.firstFrameMs) {
+      // Before the first frame: the program and the title screen's pictures.
+      var first = packages[0];
+      var got = program.received + (isIn(first) ? first.bytes : first.received);
+      Module.tsBar(0.95 * got / Math.max(1, program.bytes + first.bytes));
+    } else if (shownFor) {
+      var want = 0, have = 0;
+      shownFor.forEach(function (p) { want += p.bytes; have += isIn(p) ? p.bytes : p.received; });
+      Module.tsBar(have / Math.max(1, want));
+    }
+  }
+
+  // The package's index ({ files: [[name, bytes], ...] }) and where its files start, or null
+  // when it is not a whole package: its files must fill it exactly.
+  function indexOf(bytes) {
+    try {
+      var view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+      if (bytes.byteLength < 8 || view.getUint32(0, false) !== 0x5453504b /* "TSPK" */) return null;
+      var indexBytes = view.getUint32(4, true);
+      if (8 + indexBytes > bytes.byteLength) return null;
+      var index = JSON.parse(new TextDecoder().decode(bytes.subarray(8, 8 + indexBytes)));
+      var at = 8 + indexBytes;
+      if (!index || !Array.isArray(index.files)) return null;
+      for (var i = 0; i < index.files.length; ++i) {
+        var f = index.files[i];
+        if (!Array.isArray(f) || typeof f[0] !== "string" || !(f[1] >= 0)) return null;
+        at += f[1];
+      }
+      return at === bytes.byteLength ? { files: index.files, start: 8 + indexBytes } : null;
+    } catch (err) {
+      return null;
+    }
+  }
+
+  function tsMount(p) {
+    var bytes = p.data;
+    var index = p.index;
+    // The host learns first which waiting screen was made without these pictures.
+    Module._ts_web_package_landing();
+    var at = index.start;
+    index.files.forEach(function (f) {
+      FS.writeFile(folder + "/" + f[0], bytes.subarray(at, at + f[1]), { canOwn: true });
+      at += f[1];
+    });
+    p.state = "mounted";
+    p.data = null;
+    p.index = null;
+    p.mountedMs = now();
+    if (++mountedCount === packages.length) {
+      allResolve();
+      if (Module.onAllPackages) Module.onAllPackages();
+    }
+    if (p.order === 0) {
+      var waiting = firstMounted;
+      firstMounted = [];
+      waiting.forEach(function (f) { f(); });
+    }
+  }
+
+  function hex(buffer) {
+    return Array.from(new Uint8Array(buffer), function (b) {
+      return b.toString(16).padStart(2, "0");
+    }).join("");
+  }
+
+  // A package whose bytes are all here is mounted only when they are the build's: its SHA-256
+  // (where the browser can hash: a secure context) and a whole index. Anything else (a captive
+  // portal's page, a download cut short, a damaged file) is a failed download.
+  function landed(p, bytes) {
+    var index = indexOf(bytes);
+    if (!index) return failed(p, "not a whole package");
+    var subtle = window.crypto && window.crypto.subtle;
+    var checked = subtle && p.sha256 ? subtle.digest("SHA-256", bytes).then(hex)
+                                     : Promise.resolve(p.sha256);
+    checked.then(function (sha) {
+      if (p.state !== "fetching" || p.data) return;
+      if (sha !== p.sha256) return failed(p, "not this build's package (its SHA-256 differs)");
+      p.state = "landed";
+      p.data = bytes;
+      p.index = index;
+      p.stop = null;
+      p.failures = 0;
+      failuresInARow = 0;
+      offline(false);
+      if (folder) tsMount(p);
+      bar();
+      next();
+    }, function (err) { failed(p, String(err)); });
+  }
+
+  // The loading bar's "no connection" pictogram, after a few failures in a row.
+  function offline(shown) {
+    if (Module.tsNoConnection) Module.tsNoConnection(shown);
+  }
+
+  // A download that failed is tried again, later and later (with jitter, so that pages and
+  // packages do not all ask at once), and at once when the browser says it is online again.
+  // Said once a package in the page's log.
+  function failed(p, why) {
+    if (p.state !== "fetching") return;  // put off on purpose (hurry): queued already
+    var stop = p.stop;
+    p.state = "queued";
+    p.received = 0;
+    p.kept = null;  // what arrived may be the wrong part: the next try starts at byte 0
+    p.stop = null;
+    if (stop) stop.abort();
+    var wait = Math.round(kRetryMs[Math.min(p.failures, kRetryMs.length - 1)] *
+                          (0.75 + 0.5 * Math.random()));
+    p.failures += 1;
+    p.retryAt = now() + wait;
+    if (!p.said) {
+      p.said = true;
+      Module.tsSay("loading: the package " + p.name + " did not arrive (" + why +
+                   "); it is asked for again");
+    }
+    if (++failuresInARow >= kOfflineFailures) offline(true);
+    setTimeout(next, wait + 2);  // timers may fire a fraction of a millisecond early
+    bar();
+  }
+  window.addEventListener("online", function () {
+    packages.forEach(function (p) { p.retryAt = 0; });
+    next();
+  });
+
+  // Reads a response to its end, counting what arrives. A download put off half-way (hurry)
+  // asked for the rest only (from): a server that answers with exactly that range (206) adds to
+  // what arrived before; one that sends the whole file starts it again.
+  function readAll(response, p, from, stop) {
+    if (!response.ok) return Promise.reject(new Error("HTTP " + response.status));
+    var resumed = from > 0 && response.status === 206 &&
+                  (response.headers.get("Content-Range") || "").indexOf("bytes " + from + "-") === 0;
+    if (!resumed) {
+      p.kept = [];
+      p.received = 0;
+    }
+    if (!response.body || !response.body.getReader) {
+      return response.arrayBuffer().then(function (b) {
+        if (p.stop !== stop) throw new Error("put off");
+        p.kept.push(new Uint8Array(b));
+        p.received += b.byteLength;
+        return joined(p);
+      });
+    }
+    var reader = response.body.getReader();
+    var chunks = p.kept;
+    function more() {
+      return reader.read().then(function (r) {
+        if (r.done) return;
+        if (p.stop !== stop) throw new Error("put off");  // a read that ended as it was stopped
+        chunks.push(r.value);
+        p.lastByteMs = now();
+        p.received += r.value.byteLength;
+        bar();
+        next();
+        return more();
+      });
+    }
+    return more().then(function () { return joined(p); });
+  }
+
+  function joined(p) {
+    var out = new Uint8Array(p.received);
+    var at = 0;
+    p.kept.forEach(function (c) { out.set(c, at); at += c.byteLength; });
+    p.kept = null;
+    return out;
+  }
+
+  function download(p, started) {
+    p.state = "fetching";
+    var from = p.kept && p.received > 0 ? p.received : 0;
+    if (!from) {
+      p.kept = null;
+      p.received = 0;
+    }
+    p.startedMs = now();
+    var stop = window.AbortController ? new AbortController() : null;
+    p.stop = stop;
+    p.lastByteMs = now();
+    // The watchdog: a download that stalls (a phone's network, a server that stops answering) is
+    // stopped and tried again, and the packages behind it go on.
+    var watchdog = setInterval(function () {
+      if (p.stop !== stop) return clearInterval(watchdog);
+      if (now() - p.lastByteMs < kStallMs) return next();
+      clearInterval(watchdog);
+      failed(p, "no byte for " + kStallMs / 1000 + " s");
+    }, 1000);
+    var ask = stop ? { signal: stop.signal } : {};
+    if (from) ask.headers = { Range: "bytes=" + from + "-" };
+    var response = started || fetch(p.url, ask);
+    response.then(function (r) { return readAll(r, p, from, stop); })
+            .then(function (bytes) { if (p.stop === stop) landed(p, bytes); },
+                  function (err) { if (p.stop === stop) failed(p, String(err)); });
+  }
+
+  function inFlight() { return packages.filter(function (p) { return p.state === "fetching"; }); }
+
+  // Starts the next download, if the network has room: at most two at once, the second only
+  // once the first nearly has all its bytes (or has gone quiet). The program and the title's
+  // package go alone.
+  function next() {
+    var t = now();
+    var first = packages[0];
+    if (first.state === "queued" && first.retryAt <= t) download(first);
+    if (!program.done || first.state === "queued" || first.state === "fetching") return;
+    var flying = inFlight();
+    if (flying.length >= 2) return;
+    // One that has had no byte for a while is no reason for the rest to wait behind it.
+    if (flying.length === 1 && flying[0].bytes - flying[0].received > kLookahead &&
+        t - flying[0].lastByteMs < kQuietMs)
+      return;
+    var order = hurried.concat(packages);
+    for (var i = 0; i < order.length; ++i) {
+      var p = order[i];
+      if (p.state !== "queued" || p.retryAt > t) continue;
+      download(p);
+      return next();
+    }
+  }
+
+  // A waiting screen's packages first: downloads it does not need are put off.
+  function hurry(needed) {
+    var key = needed.map(function (p) { return p.name; }).join();
+    if (key === hurriedKey) return;
+    hurriedKey = key;
+    hurried = needed;
+    inFlight().forEach(function (p) {
+      if (needed.indexOf(p) >= 0 || p.order === 0) return;
+      // What arrived stays (p.kept, p.received): the download asks for the rest later.
+      var stop = p.stop;
+      p.state = "queued";
+      p.stop = null;
+      if (stop) stop.abort();
+    });
+    next();
+  }
+
+  return {
+    // The runtime is up: packages are written into `assetFolder` from now on.
+    start: function (assetFolder) {
+      folder = assetFolder;
+      FS.mkdir(folder);
+      packages.forEach(function (p) { if (p.state === "landed") tsMount(p); });
+      next();
+    },
+    // Whether the title screen's package is in; if not, `then` runs once it is.
+    firstIn: function (then) {
+      if (isIn(packages[0])) return true;
+      firstMounted.push(then);
+      return false;
+    },
+    // 1: every package the screen (its class name) needs is in; 0: not yet (with `hurry`, they
+    // come first and the loading bar shows their progress); -1: a screen no package names.
+    screenReady: function (screen, hurryUp) {
+      var names = tsBuild.screens[screen];
+      if (!names) return -1;
+      var needed = names.map(function (n) { return byName.get(n); })
+                        .filter(function (p) { return !isIn(p); });
+      if (needed.length === 0) return 1;
+      if (hurryUp) {
+        hurry(needed);
+        if (!shownFor) {
+          shownFor = needed;
+          bar();
+        }
+      }
+      return 0;
+    },
+    // The screen that waited has entered.
+    waitOver: function () {
+      shownFor = null;
+      hurried = [];
+      hurriedKey = "";
+      if (Module.tsBar) Module.tsBar(null);
+    },
+    programBytes: function (n) {
+      if (n === null) {
+        program.done = true;
+        next();
+      } else {
+        program.received += n;
+      }
+      bar();
+    },
+    begin: function () { download(packages[0]); },
+    all: all,
+    list: function () {
+      return packages.map(function (p) {
+        return { name: p.name, state: p.state, bytes: p.bytes, received: p.received,
+                 startedMs: p.startedMs, mountedMs: p.mountedMs, failures: p.failures };
+      });
+    },
+  };
+})();
+
+// The program compiles while it downloads (the page began the download: Module.tsEarly), its
+// bytes counted for the loading bar. The response is made again with the program's type, which
+// the streaming compile needs whatever the server said.
+Module.instantiateWasm = function (imports, done) {
+  var tries = 0;
+  function counted(response) {
+    if (!response.ok) throw new Error("HTTP " + response.status);
+    if (!response.body || !response.body.getReader || !window.ReadableStream) {
+      return response.arrayBuffer().then(function (b) {
+        Module.tsPackages.programBytes(b.byteLength);
+        Module.tsPackages.programBytes(null);
+        return new Response(b, { headers: { "Content-Type": "application/wasm" } });
+      });
+    }
+    var reader = response.body.getReader();
+    var stream = new ReadableStream({
+      pull: function (c) {
+        return reader.read().then(function (r) {
+          if (r.done) {
+            Module.tsPackages.programBytes(null);
+            c.close();
+          } else {
+            Module.tsPackages.programBytes(r.value.byteLength);
+            c.enqueue(r.value);
+          }
+        });
+      },
+      cancel: function (why) { return reader.cancel(why); },
+    });
+    return new Response(stream, { headers: { "Content-Type": "application/wasm" } });
+  }
+  function compile(response) {
+    return Promise.resolve(response).then(counted).then(function (r) {
+      if (WebAssembly.instantiateStreaming) return WebAssembly.instantiateStreaming(r, imports);
+      return r.arrayBuffer().then(function (b) { return WebAssembly.instantiate(b, imports); });
+    });
+  }
+  function attempt(response) {
+    compile(response).then(function (result) { done(result.instance, result.module); },
+                           function (err) {
+      // A download cut off (a phone's network): again, a few times, then the red bar.
+      if (++tries >= 4) return Module.tsFatal("the program could not be loaded (" + err + ")");
+      setTimeout(function () { attempt(fetch(tsBuild.program.url)); }, 1000 * tries);
+    });
+  }
+  attempt(Module.tsEarly.program);
+  return {};
+};
+Module.tsPackages.begin();
+
+// For the page's scripts and tests: the build and the packages.
+window.tattooStudio.build = tsBuild.id;
+// Resolves once every asset package is in the asset folder.
+window.tattooStudio.assetsLoaded = Module.tsPackages.all;
+// Each package: name, state (queued, fetching, landed, mounted), bytes, received, startedMs
+// (its last download began) and mountedMs (its files were in the asset folder), in milliseconds
+// from navigation, and failures (downloads that failed).
+window.tattooStudio.packages = Module.tsPackages.list;
