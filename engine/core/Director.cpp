@@ -6,10 +6,10 @@
 #include "engine/core/FileWriter.h"
 #include "engine/core/GLView.h"
 #include "engine/core/HostServices.h"
+#include "engine/render/PictureSaver.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
-#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 
 namespace eng {
@@ -200,8 +200,9 @@ void Director::drawScene() {
     render_->endFrame();
     render_->uploadAhead(textureCache_->texturesWithoutGpuCopy());
   }
-  // Ahead of a loss that may come without warning (RenderTexture).
-  RenderTexture::keepDrawnPictures(*render_);
+  // Ahead of a loss that may come without warning (a render texture keeps a copy of its pixels).
+  for (const RenderHooks& h : renderHooks_)
+    if (h.frameEnd) h.frameEnd(*render_);
 }
 
 void Director::contextLost() {
@@ -209,22 +210,26 @@ void Director::contextLost() {
   contextLost_ = true;
   if (render_) {
     // Read back while the context may still answer; then nothing more goes to it.
-    RenderTexture::keepDrawnPictures(*render_);
+    for (const RenderHooks& h : renderHooks_)
+      if (h.frameEnd) h.frameEnd(*render_);
     render_->forgetGpuObjects();
   }
-  RenderTexture::forgetTargets();
+  for (const RenderHooks& h : renderHooks_)
+    if (h.contextLost) h.contextLost();
 }
 
 void Director::contextReady() {
   contextLost_ = false;
   // Textures upload again at their next draw (or ahead of it), their pixels reloaded from their
   // files where they were let go; only the render targets have contents to put back now.
-  if (render_) RenderTexture::remakeTargets(*render_);
+  if (!render_) return;
+  for (const RenderHooks& h : renderHooks_)
+    if (h.contextReady) h.contextReady(*render_);
 }
 
 void Director::reset() {
   // Work handed over from a picture save belongs to the scenes being let go.
-  RenderTexture::waitForPendingSaves();
+  PictureSaver::waitUntilWritten();
   FileWriter::waitUntilWritten();
   scheduler_.dropPendingGameThreadWork();
   releaseScenes();

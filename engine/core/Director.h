@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Geometry.h"
@@ -122,6 +123,22 @@ class Director {
   // Between contextLost and contextReady: frames run (actions, timers) but draw nothing.
   bool isContextLost() const { return contextLost_; }
 
+  // What holds GPU objects of its own beyond the texture cache (render textures) registers its
+  // part of the frame's end and of a lost context here, so that the director knows none of
+  // them. Hooks run on the game thread, in the order registered; an empty one is skipped. They
+  // stay for the process (reset keeps them).
+  struct RenderHooks {
+    // After each frame drawn through a renderer, and on contextLost before the renderer forgets
+    // its objects, while the old context may still answer (a read-back may fail there).
+    std::function<void(RenderContext&)> frameEnd;
+    // On contextLost, once the renderer has forgotten its objects: GPU sides are let go of
+    // without a GL call. Called with or without a renderer.
+    std::function<void()> contextLost;
+    // On contextReady, with the new renderer (not called without one).
+    std::function<void(RenderContext&)> contextReady;
+  };
+  void addRenderHooks(RenderHooks hooks) { renderHooks_.push_back(std::move(hooks)); }
+
   // Observers for the automation driver's trace.
   void setSceneObserver(std::function<void(Scene*)> fn) { sceneObserver_ = std::move(fn); }
   void setOpObserver(std::function<void(DirectorOp)> fn) { opObserver_ = std::move(fn); }
@@ -162,6 +179,7 @@ class Director {
   std::function<void(Scene*)> sceneObserver_;
   std::function<bool(Scene*)> readiness_;
   std::function<void(DirectorOp)> opObserver_;
+  std::vector<RenderHooks> renderHooks_;
 };
 
 }  // namespace eng

@@ -17,6 +17,18 @@ std::vector<RenderTexture*>& liveTextures() {
   return live;
 }
 
+// The director calls these at each frame's end and around a lost context once the first render
+// texture exists; before that there is nothing to keep.
+void registerWithTheDirector() {
+  static const bool registered = [] {
+    Director::shared().addRenderHooks({.frameEnd = &RenderTexture::keepDrawnPictures,
+                                       .contextLost = &RenderTexture::forgetTargets,
+                                       .contextReady = &RenderTexture::remakeTargets});
+    return true;
+  }();
+  (void)registered;
+}
+
 }  // namespace
 
 RenderTexture* RenderTexture::create(int width, int height) {
@@ -26,6 +38,7 @@ RenderTexture* RenderTexture::create(int width, int height) {
 RenderTexture::RenderTexture(int width, int height)
     : width_(std::max(width, 1)), height_(std::max(height, 1)) {
   setContentSize({static_cast<float>(width_), static_cast<float>(height_)});
+  registerWithTheDirector();
   liveTextures().push_back(this);
 }
 

@@ -11,9 +11,9 @@
 // A lost GL context takes the picture's GPU side with it, and a context lost without warning (a
 // browser's) leaves nothing to read back. So each render texture keeps a copy of its pixels in
 // memory (width x height x 4 bytes, premultiplied as the GPU holds them), taken at the end of
-// each frame in which it was drawn into or cleared, and only then (the director calls
-// keepDrawnPictures), or when it is read (readPixels, a save: that read-back is the copy). A
-// context that still answers when it is lost gives what was drawn since as well. On a new
+// each frame in which it was drawn into or cleared, and only then (keepDrawnPictures, a hook
+// of the director's frame end), or when it is read (readPixels, a save: that read-back is the
+// copy). A context that still answers when it is lost gives what was drawn since as well. On a new
 // context the picture is made again from that copy, byte for byte.
 #pragma once
 
@@ -68,7 +68,7 @@ class RenderTexture : public Node {
   // for the next tick), those of PictureSaver included. For shutdown, tests and benchmarks.
   static void waitForPendingSaves();
 
-  // ---- A lost GL context (Director::contextLost / contextReady call these) -----------------
+  // ---- A lost GL context (the director's render hooks, which the first one registers) -----
   // Keeps a copy of every render texture drawn into since its last copy (a GPU read-back each):
   // after each frame, and when the context is lost, where it may fail (a dead context) and the
   // last copy stays.
