@@ -1,14 +1,14 @@
 #include "engine/core/FileWriter.h"
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <span>
-#include <thread>
+#include <unordered_map>
+#include <vector>
 
+#include "engine/base/WorkerPool.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 
@@ -42,92 +42,96 @@ void report(const Job& job, bool ok) {
   if (job.done && *job.done) (*job.done)(ok);
 }
 
-class Worker {
+// One thread carries the jobs out, so they reach the files in the order they were handed over;
+// the hosts shut it down (FileWriter::shutdown) once everything handed over is written.
+WorkerPool& writer() {
+  static WorkerPool pool(1);
+  return pool;
+}
+
+// The jobs handed over that the thread has not taken yet, one per path: a newer job of the same
+// path replaces the waiting one and is queued behind everything handed over before it, and the
+// task queued for the replaced job finds that its turn has passed.
+class Waiting {
  public:
-  static Worker& shared() {
-    static Worker worker;
-    return worker;
+  static Waiting& shared() {
+    static Waiting* waiting = new Waiting;  // the pool's thread may still reach it at exit
+    return *waiting;
   }
 
-  void enqueue(Job job) {
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-    report(job, carryOut(job));
-    return;
-#endif
+  // The ticket of the job's turn.
+  uint64_t put(Job job) {
     std::lock_guard<std::mutex> lock(mutex_);
-    // What waits for the worker and concerns the same path is out of date: the newest content
-    // (or the removal) is all that has to reach the file.
-    std::erase_if(jobs_, [&](Job& waiting) {
-      if (waiting.fullPath != job.fullPath) return false;
-      dropped_.push_back(std::move(waiting.done));
-      return true;
-    });
-    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
-    jobs_.push_back(std::move(job));
-    wake_.notify_one();
+    auto [it, fresh] = jobs_.try_emplace(job.fullPath);
+    // The replaced job's call-back is let go of on the game thread, with the next report.
+    if (!fresh) dropped_.push_back(std::move(it->second.job.done));
+    it->second = {++tickets_, std::move(job)};
+    return tickets_;
   }
 
-  void waitIdle() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
-  }
-
-  ~Worker() {
+  // Carries out the job of `fullPath` if `ticket` is still its turn, and hands the report over to
+  // the game thread.
+  void takeTurn(const std::string& fullPath, uint64_t ticket) {
+    Job job;
+    std::vector<std::shared_ptr<FileWriter::Done>> dropped;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
+      auto it = jobs_.find(fullPath);
+      if (it == jobs_.end() || it->second.ticket != ticket) return;  // a newer one waits
+      job = std::move(it->second.job);
+      jobs_.erase(it);
+      dropped.swap(dropped_);
     }
-    wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    const bool ok = carryOut(job);
+    Director::shared().getScheduler().performInGameThread(
+        [j = std::move(job), ok, d = std::move(dropped)] { report(j, ok); });
   }
 
  private:
-  Worker() = default;
-
-  void run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-      if (jobs_.empty()) return;  // stopping, and everything is written
-      Job job = std::move(jobs_.front());
-      jobs_.pop_front();
-      // Call-backs of replaced writes are let go of on the game thread, with the next report.
-      std::vector<std::shared_ptr<Done>> dropped = std::move(dropped_);
-      dropped_.clear();
-      busy_ = true;
-      lock.unlock();
-      const bool ok = carryOut(job);
-      Director::shared().getScheduler().performInGameThread(
-          [j = std::move(job), ok, d = std::move(dropped)] { report(j, ok); });
-      lock.lock();
-      busy_ = false;
-      idle_.notify_all();
-    }
-  }
-
-  using Done = FileWriter::Done;
+  Waiting() = default;
+  struct Turn {
+    uint64_t ticket = 0;
+    Job job;
+  };
   std::mutex mutex_;
-  std::condition_variable wake_, idle_;
-  std::deque<Job> jobs_;
-  std::vector<std::shared_ptr<Done>> dropped_;
-  bool busy_ = false;
-  bool stopping_ = false;
-  std::thread thread_;
+  std::unordered_map<std::string, Turn> jobs_;
+  std::vector<std::shared_ptr<FileWriter::Done>> dropped_;
+  uint64_t tickets_ = 0;
 };
+
+void handOver(Job job) {
+  // A browser page without threads writes at once and reports at once.
+  if (writer().threadCount() == 0) {
+    report(job, carryOut(job));
+    return;
+  }
+  std::string fullPath = job.fullPath;
+  const uint64_t ticket = Waiting::shared().put(std::move(job));
+  auto turn = [fullPath = std::move(fullPath), ticket] {
+    Waiting::shared().takeTurn(fullPath, ticket);
+  };
+  // Refused only while a shutdown runs: the job is carried out here, its report still through
+  // the scheduler, as from the thread.
+  if (!writer().submit(turn)) turn();
+}
 
 }  // namespace
 
 void FileWriter::write(std::string fullPath, std::string bytes, Done done) {
-  Worker::shared().enqueue(
-      {std::move(fullPath), std::move(bytes), false, std::make_shared<Done>(std::move(done))});
+  handOver({std::move(fullPath), std::move(bytes), false, std::make_shared<Done>(std::move(done))});
 }
 
 void FileWriter::remove(std::string fullPath) {
-  Worker::shared().enqueue({std::move(fullPath), {}, true, nullptr});
+  handOver({std::move(fullPath), {}, true, nullptr});
 }
 
 void FileWriter::waitUntilWritten() {
-  Worker::shared().waitIdle();
+  writer().waitIdle();
+}
+
+void FileWriter::shutdown() {
+  writer().waitIdle();
+  writer().shutdown();
 }
 
 }  // namespace eng

@@ -333,9 +333,10 @@ Driver::Driver(Options options, DriverHost* host)
 }
 
 Driver::~Driver() {
-  // The worker threads stop while the engine they report to is whole: every picture handed over
-  // is written, the decodes not started are dropped.
+  // The worker threads stop while the engine they report to is whole: every picture and file
+  // handed over is written, the decodes not started are dropped.
   eng::PictureSaver::shutdown();
+  eng::FileWriter::shutdown();
   eng::WorkerPool::shared().shutdown();
   eng::Director::shared().reset();
   eng::Director::shared().setSceneObserver({});
