@@ -2,12 +2,12 @@
 // this benchmark): the cold start, from process start to the first frame drawn, timed in turn
 // with the start-up floor (bench/startup_floor.cpp, built beside it), and the peak
 // resident memory over a whole game (a tattoo from the first dot to the saved picture, then the
-// dress-up), replayed as a driver script recorded from an in-process game.
+// dress-up), replayed as a driver script recorded from an in-process game, in turn with the
+// atlas and without it.
 //
 // CSV: game_process_bench --benchmark_out=FILE --benchmark_out_format=csv (tools/bench.sh).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "bench/GamePlayer.h"
 
@@ -46,7 +47,8 @@ struct Child {
   int out = -1;  // its standard output
 };
 
-Child spawn(const std::vector<std::string>& args) {
+// `extraEnv` ("NAME=value") is added to this process's environment for the child.
+Child spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
   int toChild[2], fromChild[2];
   if (pipe(toChild) != 0 || pipe(fromChild) != 0) return {};
   posix_spawn_file_actions_t fa;
@@ -58,14 +60,28 @@ Child spawn(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  // The atlas switch is the caller's alone: one the benchmark inherited would turn both cases off.
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).rfind("TATTOO_STUDIO_NO_ATLAS=", 0) != 0) envp.push_back(*e);
+  for (const std::string& e : extraEnv) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
   Child c;
-  if (posix_spawn(&c.pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) c.pid = -1;
+  if (posix_spawn(&c.pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) c.pid = -1;
   posix_spawn_file_actions_destroy(&fa);
   close(toChild[0]);
   close(fromChild[1]);
   c.in = toChild[1];
   c.out = fromChild[0];
   return c;
+}
+
+// A live process's peak resident set size so far (VmHWM), KB; 0 once it has gone.
+long highWaterKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
 }
 
 // Reads one line of the child's output (its answer to a command).
@@ -183,7 +199,10 @@ BENCHMARK(BM_ColdStart_InProcess)->Iterations(5)->UseManualTime()->Unit(benchmar
 // A whole game: launch, design 5 on the back traced, transferred, coloured and saved, the popup's
 // yes, then the dress-up with two items of every category. Played once in process (recording
 // its commands and the largest texture cache), then replayed as a script by the program, whose
-// peak resident set size (ru_maxrss) is the figure. Time: the replay's wall time.
+// peak resident set size (VmHWM) is the figure; each iteration replays it with the atlas and
+// then with TATTOO_STUDIO_NO_ATLAS=1, so that the machine's state falls on both alike. Counters:
+// peak_rss_mb (with the atlas) and peak_rss_no_atlas_mb, the largest over the iterations, and
+// atlas_extra_mb, what the atlas adds (the target: at most 3). Time: the replays' wall time.
 void BM_WholeGame_Memory(benchmark::State& state) {
   const std::string program = programPath();
   std::vector<std::string> script;
@@ -220,43 +239,63 @@ void BM_WholeGame_Memory(benchmark::State& state) {
   // TS_BENCH_KEEP_SCRIPT=FILE keeps a copy, to replay by hand (/usr/bin/time -v, perf).
   if (const char* keep = std::getenv("TS_BENCH_KEEP_SCRIPT"); keep && *keep)
     std::filesystem::copy_file(scriptFile, keep, std::filesystem::copy_options::overwrite_existing);
-  long maxRssKb = 0;
-  for (auto _ : state) {
-    double w0 = bench::wallNow();
+  // One replay in a fresh writable folder: its peak resident size in KB, or an error.
+  auto replay = [&](const std::vector<std::string>& env, std::string& error) -> long {
+    const auto writable = folder / "writable";
+    std::filesystem::remove_all(writable);
+    std::filesystem::create_directories(writable);
+    std::filesystem::remove(folder / "end.json");
     Child c = spawn({program, "--headless", "--draw-every-frame", "--seed", "1", "--script",
-                     scriptFile.string(), "--writable", folder.string()});
+                     scriptFile.string(), "--writable", writable.string()},
+                    env);
     if (c.pid < 0) {
-      state.SkipWithError("cannot start the program");
-      break;
+      error = "cannot start the program";
+      return 0;
     }
     close(c.in);
     // Drain the answers so the child never blocks on a full pipe; an error fails the figure.
+    // The peak is the child's own high-water mark, read while it answers: wait4's ru_maxrss
+    // would be this benchmark's, which a posix_spawn child carries across its exec.
     bool failed = false;
+    long peakKb = 0;
     for (std::string line;;) {
       char buf[4096];
       ssize_t n = read(c.out, buf, sizeof buf);
       if (n <= 0) break;
+      peakKb = std::max(peakKb, highWaterKb(c.pid));
       line.append(buf, static_cast<size_t>(n));
       failed |= line.find("error") != std::string::npos;
       line.erase(0, line.rfind('\n') == std::string::npos ? 0 : line.rfind('\n') + 1);
     }
     close(c.out);
     int status = 0;
-    rusage usage{};
-    wait4(c.pid, &status, 0, &usage);
-    state.SetIterationTime(bench::wallNow() - w0);
-    maxRssKb = std::max(maxRssKb, usage.ru_maxrss);
+    waitpid(c.pid, &status, 0);
     std::ifstream end(folder / "end.json");
     std::stringstream text;
     text << end.rdbuf();
     const std::string json = text.str();
     if (failed || status != 0 || json.find("\"scene\":\"girl_DRessup\"") == std::string::npos ||
-        !std::filesystem::exists(folder / "Image_Save_1.png")) {
-      state.SkipWithError("the replayed game did not end in the dress-up with the picture saved");
+        !std::filesystem::exists(writable / "Image_Save_1.png"))
+      error = "the replayed game did not end in the dress-up with the picture saved";
+    return peakKb;
+  };
+  long withAtlasKb = 0, withoutKb = 0;
+  for (auto _ : state) {
+    double w0 = bench::wallNow();
+    std::string error;
+    const long with = replay({}, error);
+    const long without = error.empty() ? replay({"TATTOO_STUDIO_NO_ATLAS=1"}, error) : 0;
+    if (!error.empty()) {
+      state.SkipWithError(error.c_str());
       break;
     }
+    state.SetIterationTime(bench::wallNow() - w0);
+    withAtlasKb = std::max(withAtlasKb, with);
+    withoutKb = std::max(withoutKb, without);
   }
-  state.counters["peak_rss_mb"] = static_cast<double>(maxRssKb) / 1024.0;
+  state.counters["peak_rss_mb"] = static_cast<double>(withAtlasKb) / 1024.0;
+  state.counters["peak_rss_no_atlas_mb"] = static_cast<double>(withoutKb) / 1024.0;
+  state.counters["atlas_extra_mb"] = static_cast<double>(withAtlasKb - withoutKb) / 1024.0;
   state.counters["peak_texture_mb"] = static_cast<double>(textureBytes) / (1024.0 * 1024.0);
   state.counters["textures_at_peak"] = static_cast<double>(textureCount);
   state.counters["script_lines"] = static_cast<double>(script.size());

@@ -24,6 +24,8 @@ BASE = ["program", "name", "run_name", "repetition_index", "iterations", "real_t
 # and the whole game's peak resident memory.
 BEFORE_DRAW_CALLS = [7, 11, 14, 28, 36, 22]
 BEFORE_PEAK_RSS_MB = 188.6
+# What the atlas's pages may add to the whole game's peak resident memory.
+ATLAS_EXTRA_RSS_MB = 3.0
 SKIP = {"family_index", "per_family_instance_index", "run_type", "repetitions", "threads",
         "aggregate_name", "aggregate_unit", "error_occurred"}
 
@@ -204,6 +206,10 @@ def main():
         print(f"\nWhole game: peak resident {g['peak_rss_mb']:.1f} MB (target < 150:"
               f" {verdict(g['peak_rss_mb'] < 150)}); texture cache at its largest"
               f" {g['peak_texture_mb']:.1f} MB in {g['textures_at_peak']:.0f} textures")
+        if "atlas_extra_mb" in g:
+            print(f"  without the atlas (TATTOO_STUDIO_NO_ATLAS=1, in turn)"
+                  f" {g['peak_rss_no_atlas_mb']:.1f} MB: the atlas adds {g['atlas_extra_mb']:.1f} MB"
+                  f" (target <= {ATLAS_EXTRA_RSS_MB}: {verdict(g['atlas_extra_mb'] <= ATLAS_EXTRA_RSS_MB)})")
         if BEFORE_PEAK_RSS_MB:
             print(f"  against before ({BEFORE_PEAK_RSS_MB} MB): target no higher:"
                   f" {verdict(g['peak_rss_mb'] <= BEFORE_PEAK_RSS_MB)}")
