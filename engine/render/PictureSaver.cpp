@@ -22,6 +22,7 @@ struct BatchCompletion {
 
 struct Batch {
   std::vector<PictureFile> pictures;
+  PictureSaver::Develop develop;
   std::shared_ptr<BatchCompletion> completion;
 };
 
@@ -50,6 +51,14 @@ bool writePicture(const PictureFile& picture) {
 }
 
 void process(Batch batch) {
+  if (batch.develop) {
+    try {
+      batch.develop(batch.pictures);
+    } catch (const std::exception&) {
+      for (PictureFile& picture : batch.pictures) picture.image.reset();  // out of memory
+    }
+    batch.develop = nullptr;  // and the pixels it was given with it
+  }
   std::vector<bool> written;
   for (PictureFile& picture : batch.pictures) {
     const bool previousWritten = written.empty() || written.back();
@@ -69,17 +78,22 @@ WorkerPool& writer() {
 }  // namespace
 
 void PictureSaver::save(std::vector<PictureFile> pictures, Done done) {
+  save(std::move(pictures), nullptr, std::move(done));
+}
+
+void PictureSaver::save(std::vector<PictureFile> pictures, Develop develop, Done done) {
   auto completion = std::make_shared<BatchCompletion>();
   for (const PictureFile& p : pictures) completion->paths.push_back(p.fullPath);
   completion->done = std::move(done);
   // Nothing to write (no pixels could be read): no need to wait for the worker's turn.
-  if (std::all_of(pictures.begin(), pictures.end(),
-                  [](const PictureFile& p) { return !p.image || p.image->empty(); })) {
+  if (!develop && std::all_of(pictures.begin(), pictures.end(),
+                              [](const PictureFile& p) { return !p.image || p.image->empty(); })) {
     completeOnGameThread(std::move(completion), std::vector<bool>(pictures.size(), false));
     return;
   }
   // A task must be copyable; the batch is moved into it once and out again when it runs.
-  auto batch = std::make_shared<Batch>(Batch{std::move(pictures), std::move(completion)});
+  auto batch = std::make_shared<Batch>(
+      Batch{std::move(pictures), std::move(develop), std::move(completion)});
   // A browser page without shared memory has no threads: the batch is encoded and written here,
   // and its completion still reaches the game thread at the next tick, as with the thread.
   if (!writer().submit([batch] { process(std::move(*batch)); })) process(std::move(*batch));

@@ -37,6 +37,11 @@ class PictureSaver {
   // pictures fail. `done` may be empty; it (and whatever it holds) is destroyed on the game
   // thread.
   static void save(std::vector<PictureFile> pictures, Done done);
+  // Makes the pictures' pixels on the worker, in the batch's turn, just before they are written
+  // (a read-back turned into pictures there rather than on the game thread). It must not touch
+  // engine objects; a picture it leaves without pixels, or all of them if it throws, fails.
+  using Develop = std::function<void(std::vector<PictureFile>& pictures)>;
+  static void save(std::vector<PictureFile> pictures, Develop develop, Done done);
   // Blocks until every batch handed over so far has been written (its call-back may still wait
   // for the next tick). For shutdown, tests, benchmarks and the virtual clock.
   static void waitUntilWritten();

@@ -125,6 +125,12 @@ class RenderContext {
   // size through the window's camera, one design unit to one pixel, world (0, 0) at its bottom
   // left. Returns false (and draws nothing until endTarget) for a target of another context.
   virtual bool beginTarget(RenderTarget& /*target*/, Size /*designSize*/) { return false; }
+  // As beginTarget, but the design space fills only `area` of the target (in pixels from its
+  // top-left corner, as readTarget's rows run; whole pixels), and nothing lands outside it: two
+  // pictures drawn side by side into one target come back with one read-back.
+  virtual bool beginTargetArea(RenderTarget& /*target*/, Size /*designSize*/, Rect /*area*/) {
+    return false;
+  }
   virtual void endTarget() {}
   // Fills the whole target with a colour (straight alpha).
   virtual void clearTarget(RenderTarget& /*target*/, Color4F /*color*/) {}

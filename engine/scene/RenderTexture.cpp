@@ -81,19 +81,30 @@ void RenderTexture::remakeTargets(RenderContext& ctx) {
 }
 
 void RenderTexture::begin() {
+  beginOn(std::nullopt);
+}
+
+void RenderTexture::beginInArea(Rect area) {
+  beginOn(area);
+}
+
+void RenderTexture::beginOn(std::optional<Rect> area) {
   if (active_) return;
   RenderContext* ctx = Director::shared().getRenderContext();
   if (!ctx) return;
   RenderTarget* t = target(*ctx);
   if (!t) return;
-  Size design = Director::shared().getWinSize();
-  if (!ctx->beginTarget(*t, design)) {
+  const Size design = Director::shared().getWinSize();
+  auto start = [&](RenderTarget& on) {
+    return area ? ctx->beginTargetArea(on, design, *area) : ctx->beginTarget(on, design);
+  };
+  if (!start(*t)) {
     // Made by a renderer that has gone: start again on this one, from the copy kept.
     ctx->endTarget();
     target_.reset();
     t = target(*ctx);
     if (!t) return;
-    if (!ctx->beginTarget(*t, design)) {
+    if (!start(*t)) {
       ctx->endTarget();
       return;
     }
@@ -145,6 +156,21 @@ std::optional<Image> RenderTexture::readPixels() {
   Image image = *kept_;
   unpremultiplyAlpha(image.pixels);
   return image;
+}
+
+std::optional<Image> RenderTexture::takePixels() {
+  RenderContext* ctx = active_ ? active_ : Director::shared().getRenderContext();
+  if (!ctx) return std::nullopt;
+  if (target_) {
+    std::optional<Image> image = ctx->keepTarget(*target_);
+    if (image) {
+      // Nothing drawn since has to be kept at the frame's end: the caller has the pixels.
+      kept_.reset();
+      drawnSinceKept_ = false;
+      return image;
+    }
+  }
+  return kept_;
 }
 
 bool RenderTexture::saveToFile(const std::string& fileName, SaveCallback done) {

@@ -39,6 +39,10 @@ class RenderTexture : public Node {
   // between frames; a second begin() before end() is ignored).
   void begin();
   void beginWithClear(Color4F color);
+  // As begin(), but what is drawn until end() goes into `area` of the picture only (pixels from
+  // its top-left corner, as readPixels' rows run), which then shows the whole design space as
+  // the whole picture does after begin(): several pictures in one, read back at once.
+  void beginInArea(Rect area);
   // Draws the node and its subtree as it is now: its current world transform, colour, opacity
   // and visibility (an invisible node draws nothing). Outside begin()/end() it brackets itself.
   void draw(Node* node);
@@ -51,6 +55,11 @@ class RenderTexture : public Node {
   int getPixelsHigh() const { return height_; }
   // The picture as drawn so far (straight alpha, top row first), or nothing without a renderer.
   std::optional<Image> readPixels();
+  // The picture as the GPU holds it (premultiplied alpha, top row first), read back without a
+  // copy kept: for a picture read once and let go, whose pixels are turned into pictures off the
+  // game thread. A render texture read this way is not remade after a lost context (its last
+  // copy is given, if it has one).
+  std::optional<Image> takePixels();
 
   // Called on the game thread once the save has finished: the render texture, the full path,
   // and whether the file is now in place.
@@ -87,6 +96,8 @@ class RenderTexture : public Node {
  private:
   // The target, made (from the copy kept, if any) when there is none.
   RenderTarget* target(RenderContext& ctx);
+  // begin() over the whole picture or over an area of it.
+  void beginOn(std::optional<Rect> area);
   // Reads the target into kept_; false (kept_ as it was) when it cannot be read.
   bool keep(RenderContext& ctx);
 

@@ -13,11 +13,7 @@
 
 using namespace eng;
 
-Image photographScreen(Layer* screen, const std::vector<Node*>& leaveOut) {
-  if (!screen || !Director::shared().getRenderContext()) return {};
-  const Size size = Director::shared().getWinSize();
-  RenderTexture* film =
-      RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
+void exposeScreen(RenderTexture* film, Layer* screen, const std::vector<Node*>& leaveOut) {
   std::vector<Node*> hidden;
   for (Node* n : leaveOut) {
     if (!n || !n->isVisible()) continue;
@@ -26,11 +22,33 @@ Image photographScreen(Layer* screen, const std::vector<Node*>& leaveOut) {
   }
   const float scaleX = screen->getScaleX(), scaleY = screen->getScaleY();
   screen->setScale(1, 1);
-  film->beginWithClear({0, 0, 0, 1});
   film->draw(screen);
-  film->end();
   screen->setScale(scaleX, scaleY);
   for (Node* n : hidden) n->setVisible(true);
+}
+
+Image opaquePhotoFrom(const Image& premultiplied, int top, int height) {
+  const size_t stride = static_cast<size_t>(premultiplied.width) * 4;
+  if (top < 0 || height <= 0 || top + height > premultiplied.height) return {};
+  Image photo;
+  photo.width = premultiplied.width;
+  photo.height = height;
+  const auto from = premultiplied.pixels.begin() + static_cast<long>(stride * top);
+  photo.pixels.assign(from, from + static_cast<long>(stride * height));
+  // Premultiplied colour is the colour over black; the game's blending never reads what is
+  // under it, so this is the screen drawn over opaque black, pixel for pixel.
+  for (size_t i = 3; i < photo.pixels.size(); i += 4) photo.pixels[i] = 255;
+  return photo;
+}
+
+Image photographScreen(Layer* screen, const std::vector<Node*>& leaveOut) {
+  if (!screen || !Director::shared().getRenderContext()) return {};
+  const Size size = Director::shared().getWinSize();
+  RenderTexture* film =
+      RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
+  film->beginWithClear({0, 0, 0, 1});
+  exposeScreen(film, screen, leaveOut);
+  film->end();
   std::optional<Image> pixels = film->readPixels();
   return pixels ? std::move(*pixels) : Image{};
 }

@@ -5,6 +5,8 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
+#include "engine/render/PictureSaver.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/RenderTexture.h"
@@ -19,7 +21,19 @@ using namespace eng;
 
 namespace {
 constexpr const char* kSavedPicture = "Image_Save_1.png";
+
+// Rows [top, top + height) of a picture (empty when they are not all in it).
+Image rowsOf(const Image& image, int top, int height) {
+  if (top < 0 || height <= 0 || top + height > image.height) return {};
+  const size_t stride = static_cast<size_t>(image.width) * 4;
+  Image rows;
+  rows.width = image.width;
+  rows.height = height;
+  const auto from = image.pixels.begin() + static_cast<long>(stride * static_cast<size_t>(top));
+  rows.pixels.assign(from, from + static_cast<long>(stride * static_cast<size_t>(height)));
+  return rows;
 }
+}  // namespace
 
 void TattooPlayArea::sound_method(float) {
   playPraise();
@@ -73,11 +87,21 @@ void TattooPlayArea::done() {
   if (stage != Colouring) return;
   colourIndex = 0;
   stage = Finished;
-  // The keepsake: the close-up with the finished tattoo as the child sees it now, before the star
-  // sparkles come, and without the buttons, the palette, the arrow and the drifting sparkles.
-  // (starParticles still names the end-of-tracing burst, which may have removed itself.)
-  auto photo = std::make_shared<const Image>(
-      photographScreen(this, {homeButton, doneButton, colourPanel, hintArrow, coverParticles}));
+  // The keepsake (the close-up with the finished tattoo as the child sees it now, before the
+  // star sparkles come, and without the buttons, the palette, the arrow and the drifting
+  // sparkles) and the saved picture (the tattoo's parts alone) share one film, one above the
+  // other, read back at once; the picture saver's worker cuts it in two. (starParticles still
+  // names the end-of-tracing burst, which may have removed itself.)
+  const int width = static_cast<int>(winSize.width), height = static_cast<int>(winSize.height);
+  RenderTexture* film = RenderTexture::create(width, 2 * height);
+  film->beginInArea({0, 0, winSize.width, winSize.height});
+  exposeScreen(film, this, {homeButton, doneButton, colourPanel, hintArrow, coverParticles});
+  film->end();
+  film->beginInArea({0, winSize.height, winSize.width, winSize.height});
+  for (int k = 0; k < design_.partCount(); ++k) film->draw(parts[static_cast<size_t>(k)]);
+  for (int j = 0; j < design_.strokeCount(); ++j) film->draw(outlineParts[static_cast<size_t>(j)]);
+  film->end();
+  std::optional<Image> read = film->takePixels();
   sound_method(0);
 
   starParticles = ParticleSystem::create("star_blink_star.plist");
@@ -90,23 +114,27 @@ void TattooPlayArea::done() {
   doneButton->runAction(
       Sequence::create({ScaleTo::create(0.5, 0), MoveTo::create(0.1, {2000, 2000})}));
 
-  saveTarget =
-      RenderTexture::create(static_cast<int>(winSize.width), static_cast<int>(winSize.height));
-  saveTarget->setPosition(winSize.width / 2, winSize.height / 2);
-  saveTarget->begin();
-  for (int k = 0; k < design_.partCount(); ++k) saveTarget->draw(parts[static_cast<size_t>(k)]);
-  for (int j = 0; j < design_.strokeCount(); ++j)
-    saveTarget->draw(outlineParts[static_cast<size_t>(j)]);
-  saveTarget->end();
   saveName = kSavedPicture;
+  const std::string fullPath = FileUtils::shared().writablePath() + saveName;
+  auto pixels = read ? std::make_shared<const Image>(std::move(*read)) : nullptr;
+  // Filled on the worker before the call-back, which hands it to the album.
+  auto photo = std::make_shared<Image>();
   // The screen may be gone by the time the picture is written (the child left through the
   // popup): keep it alive for the call-back, which then does nothing.
   RefPtr<TattooPlayArea> self(this);
-  saveTarget->saveToFile(saveName,
-                         [self, photo](RenderTexture* target, const std::string& path, bool ok) {
-                           if (self->isRunning()) self->saveToFileCallback(target, path, ok);
-                           afterTattooSaved(self.get(), self->design_.number, photo);
-                         });
+  PictureSaver::save(
+      {PictureFile{fullPath, nullptr}},
+      [pixels, photo, height](std::vector<PictureFile>& pictures) {
+        if (!pixels) return;
+        *photo = opaquePhotoFrom(*pixels, 0, height);
+        Image saved = rowsOf(*pixels, height, height);
+        unpremultiplyAlpha(saved.pixels);
+        pictures.front().image = std::make_shared<const Image>(std::move(saved));
+      },
+      [self, photo, fullPath](const std::vector<bool>& written) {
+        if (self->isRunning()) self->saveToFileCallback(nullptr, fullPath, written.front());
+        afterTattooSaved(self.get(), self->design_.number, photo);
+      });
 
   const float m = meanScale();
   colourPanel->runAction(Sequence::create(

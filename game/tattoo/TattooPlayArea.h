@@ -181,7 +181,6 @@ class TattooPlayArea : public GameScreen {
   std::string savedPath;
   std::string saveName;
   eng::Sprite* doneButton = nullptr;
-  eng::RenderTexture* saveTarget = nullptr;
   eng::ParticleSystem* coverParticles = nullptr;
   eng::ParticleSystem* starParticles = nullptr;
   eng::Sprite* fillBarFrame = nullptr;

@@ -64,6 +64,12 @@ bool WindowRenderContext::beginTarget(eng::RenderTarget& target, eng::Size desig
   return renderer_.beginTarget(target, designSize);
 }
 
+bool WindowRenderContext::beginTargetArea(eng::RenderTarget& target, eng::Size designSize,
+                                          eng::Rect area) {
+  ++targetDepth_;
+  return renderer_.beginTargetArea(target, designSize, area);
+}
+
 void WindowRenderContext::endTarget() {
   renderer_.endTarget();
   if (targetDepth_ > 0) --targetDepth_;

@@ -47,6 +47,7 @@ class WindowRenderContext final : public eng::RenderContext {
 
   std::unique_ptr<eng::RenderTarget> createTarget(int width, int height) override;
   bool beginTarget(eng::RenderTarget& target, eng::Size designSize) override;
+  bool beginTargetArea(eng::RenderTarget& target, eng::Size designSize, eng::Rect area) override;
   void endTarget() override;
   void clearTarget(eng::RenderTarget& target, eng::Color4F color) override;
   std::optional<eng::Image> readTarget(eng::RenderTarget& target) override;

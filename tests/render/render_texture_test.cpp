@@ -173,6 +173,50 @@ TEST_F(RenderToTexture, DrawingIntoATargetInsideAFrameLeavesTheWindowAlone) {
   painter->sprite->release();
 }
 
+// Two pictures in one target, each in an area of its own and read back at once: each area
+// shows what a target of its size would, and nothing drawn past an area's edge reaches the
+// other; the read-back is premultiplied, as the GPU holds it.
+TEST_F(RenderToTexture, AreasOfOneTargetKeepToThemselves) {
+  pictures.add("red.png", 100, 100, 0xff0000ffu);
+  pictures.add("blue.png", 100, 100, 0x0000ffffu);
+  pictures.add("green.png", 100, 100, 0x00ff0080u);
+  auto sprite = [&](const char* file, float x, float y) {
+    Sprite* s = Sprite::create(file);
+    s->setAnchorPoint({0, 0});
+    s->setPosition(x, y);
+    scene->addChild(s);
+    return s;
+  };
+  Sprite* red = sprite("red.png", 0, 0);
+  Sprite* blue = sprite("blue.png", 0, -50);  // its lower half past the top area's bottom edge
+  Sprite* green = sprite("green.png", 0, 0);
+  RefPtr<RenderTexture> rt = RenderTexture::create(100, 200);
+  rt->beginInArea({0, 0, 100, 100});
+  rt->draw(red);
+  rt->draw(blue);
+  rt->end();
+  rt->beginInArea({0, 100, 100, 100});
+  rt->draw(green);
+  rt->end();
+  auto image = rt->takePixels();
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->width, 100);
+  ASSERT_EQ(image->height, 200);
+  EXPECT_TRUE(near(at(*image, 50, 10), {255, 0, 0, 255}, 0));   // the top area's top
+  EXPECT_TRUE(near(at(*image, 50, 90), {0, 0, 255, 255}, 0));   // the blue's upper half
+  EXPECT_TRUE(near(at(*image, 50, 110), {0, 128, 0, 128}, 1));  // green, premultiplied
+  EXPECT_TRUE(near(at(*image, 50, 190), {0, 128, 0, 128}, 1));  // and no blue below the edge
+  // Nothing is kept to read again at the frame's end; a later draw reads back anew.
+  frames(1);
+  rt->beginInArea({0, 100, 100, 100});
+  rt->draw(red);
+  rt->end();
+  auto again = rt->readPixels();
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(near(at(*again, 50, 150), {255, 0, 0, 255}, 0));
+  EXPECT_TRUE(near(at(*again, 50, 90), {0, 0, 255, 255}, 0));
+}
+
 TEST_F(RenderToTexture, FailedSavesAreReportedAndLeaveNothingBehind) {
   pictures.add("red.png", 10, 10, 0xff0000ffu);
   Sprite* red = Sprite::create("red.png");

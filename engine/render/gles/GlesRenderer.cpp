@@ -137,6 +137,7 @@ class GlesTarget final : public RenderTarget {
 
 struct GlesRenderer::Pass {
   GLuint fbo = 0;
+  int x = 0, y = 0;  // the viewport's bottom-left corner in the framebuffer (GL's rows)
   int width = 0, height = 0;
   Mat4 viewProjection;
   bool drawable = true;  // false: a target of another context or an unseen window frame
@@ -686,16 +687,18 @@ void GlesRenderer::applyPass() {
   Gpu& g = *gpu_;
   if (lost_) return;
   GLuint fbo = config_.offscreenWindow ? g.windowFbo : 0;
-  int w = config_.frameWidth, h = config_.frameHeight;
+  int x = 0, y = 0, w = config_.frameWidth, h = config_.frameHeight;
   if (!g.passes.empty()) {
     const Pass& p = g.passes.back();
     fbo = p.fbo;
+    x = p.x;
+    y = p.y;
     w = p.width;
     h = p.height;
     glUniformMatrix4fv(g.viewProjectionUniform, 1, GL_FALSE, p.viewProjection.m.data());
   }
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  glViewport(0, 0, w, h);
+  glViewport(x, y, w, h);
 }
 
 void GlesRenderer::beginFrame(Size designSize) {
@@ -830,16 +833,30 @@ std::unique_ptr<RenderTarget> GlesRenderer::createTarget(int width, int height) 
 }
 
 bool GlesRenderer::beginTarget(RenderTarget& target, Size designSize) {
+  auto* t = dynamic_cast<GlesTarget*>(&target);
+  const float w = t ? static_cast<float>(t->width()) : 0,
+              h = t ? static_cast<float>(t->height()) : 0;
+  return beginTargetArea(target, designSize, {0, 0, w, h});
+}
+
+bool GlesRenderer::beginTargetArea(RenderTarget& target, Size designSize, Rect area) {
   Gpu& g = *gpu_;
   flush();
   auto* t = dynamic_cast<GlesTarget*>(&target);
   Pass pass;
-  if (t && t->ownedBy(g.registry)) {
+  const int left = static_cast<int>(std::lround(area.minX()));
+  const int top = static_cast<int>(std::lround(area.minY()));
+  const int width = static_cast<int>(std::lround(area.size.width));
+  const int height = static_cast<int>(std::lround(area.size.height));
+  if (t && t->ownedBy(g.registry) && width > 0 && height > 0) {
     pass.fbo = t->fbo();
-    pass.width = t->width();
-    pass.height = t->height();
-    pass.viewProjection = targetCamera(designSize, t->width(), t->height());
-    pass.seen = {0, 0, static_cast<float>(t->width()), static_cast<float>(t->height())};
+    // GL counts the target's rows from the bottom; the area's top is counted from the top.
+    pass.x = left;
+    pass.y = t->height() - top - height;
+    pass.width = width;
+    pass.height = height;
+    pass.viewProjection = targetCamera(designSize, width, height);
+    pass.seen = {0, 0, static_cast<float>(width), static_cast<float>(height)};
   } else {
     // Keep the pairing intact; nothing lands anywhere until the matching endTarget.
     pass = g.passes.empty() ? Pass{} : g.passes.back();

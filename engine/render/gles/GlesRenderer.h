@@ -80,6 +80,7 @@ class GlesRenderer final : public RenderContext {
 
   std::unique_ptr<RenderTarget> createTarget(int width, int height) override;
   bool beginTarget(RenderTarget& target, Size designSize) override;
+  bool beginTargetArea(RenderTarget& target, Size designSize, Rect area) override;
   void endTarget() override;
   void clearTarget(RenderTarget& target, Color4F color) override;
   std::optional<Image> readTarget(RenderTarget& target) override;
