@@ -1,5 +1,6 @@
 list(APPEND TS_ENGINE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ImageShrink.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PictureFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PngChecks.cpp
 )
 # The PNG codec: libpng, libspng and libdeflate natively; in the browser stb_image.

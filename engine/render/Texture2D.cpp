@@ -7,6 +7,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/core/FileUtils.h"
+#include "engine/image/PictureFile.h"
 #include "engine/render/TextureAtlas.h"
 #include "engine/render/TextureCache.h"
 
@@ -61,7 +62,7 @@ namespace {
 std::optional<Image> decodeFile(const std::string& path) {
   auto data = FileUtils::shared().getDataFromFile(path);
   if (!data) return std::nullopt;
-  auto image = decodePng(std::span<const uint8_t>(data->data(), data->size()));
+  auto image = decodePicture(std::span<const uint8_t>(data->data(), data->size()));
   if (!image || image->empty()) return std::nullopt;
   return image;
 }
@@ -272,11 +273,11 @@ std::optional<Image> TextureCache::decodeWithinBounds(const std::string& path,
   if (!data) return std::nullopt;
   if (!makeRoomFor(bytes)) {
     int width = 0, height = 0;
-    readPngSize(*data, width, height);
+    readPictureSize(*data, width, height);
     refuseForCeiling(path, name, width, height, bytes);
     return std::nullopt;
   }
-  auto image = decodePng(*data);
+  auto image = decodePicture(*data);
   if (!image || image->empty()) {
     sayUnreadable(name);
     return std::nullopt;
@@ -318,7 +319,7 @@ std::optional<std::vector<uint8_t>> TextureCache::readWithinBounds(const std::st
   }
   // The size from the header alone, so a refused picture costs no decoding and no pixels.
   int width = 0, height = 0;
-  const bool sized = readPngSize(*data, width, height);
+  const bool sized = readPictureSize(*data, width, height);
   const auto [w, h] = sized ? std::pair<uint64_t, uint64_t>(width, height) : claimedSize(*data);
   const uint64_t side = static_cast<uint64_t>(maxPictureSide());
   const std::string pixels = std::to_string(w) + " x " + std::to_string(h) + " pixels";

@@ -9,6 +9,7 @@
 
 #include "engine/base/WorkerPool.h"
 #include "engine/core/FileUtils.h"
+#include "engine/image/PictureFile.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 
@@ -33,7 +34,7 @@ struct TextureCache::Decode {
   void decode() {
     std::optional<Image> out;
     try {
-      out = decodePng(file);
+      out = decodePicture(file);
       if (out && out->empty()) out.reset();
       if (out) premultiplyAlpha(out->pixels);
     } catch (const std::exception&) {
