@@ -7,7 +7,9 @@
 #                                     plays it in headless Chromium from dist/web, the site's
 #                                     files alone (tests/web/browser_test.mjs),
 #                                     attacks it with the browser's faults (faults_test.mjs), checks
-#                                     it as an app (app_test.mjs: installable, offline, a new build)
+#                                     it as an app (app_test.mjs: installable, offline, a new build),
+#                                     holds every picture's pixels through the browser against the
+#                                     engine's (pictures_test.mjs)
 #                                     and reports its first frame on a slow network
 #                                     (first_frame_bench.mjs)
 # JOBS sets how many build jobs run at once (default: one per core).
@@ -20,7 +22,7 @@ if ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
   exit 2
 fi
 
-need=(emscripten libstb-dev)
+need=(emscripten libstb-dev webp)
 [ "$what" = test ] && need+=(chromium nginx-light)
 missing=()
 for p in "${need[@]}"; do
@@ -58,7 +60,7 @@ case "$what" in
     # of the build must be enough.
     cmake --build --preset web --target dist
     node tests/web/browser_test.mjs --build dist/web --out build/web/browser-test || status=$?
-    for t in faults_test app_test; do
+    for t in faults_test app_test pictures_test; do
       node "tests/web/$t.mjs" --build build/web || { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
     done
     bash tests/web/nginx_check.sh build/web || { rc=$?; [ "$status" -ne 0 ] || status=$rc; }

@@ -22,6 +22,11 @@ void ts_web_leaving();
 // A package that has landed is about to be written into the asset folder.
 void ts_web_package_landing();
 
+// ---- the pixel test (tests/web/pictures_test.mjs, through ccall)
+// A picture file as the texture cache uploads it: a buffer to free (the width and the height as
+// 32-bit numbers, then the premultiplied pixels), or null when the file gives no picture.
+unsigned char* ts_web_uploaded_picture(const char* path);
+
 // ---- storage.js
 // Another page of the site changed files of the writable folder.
 void ts_web_folder_changed();

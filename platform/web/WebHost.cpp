@@ -16,6 +16,8 @@
 #include <emscripten/html5.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -26,6 +28,8 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/GLView.h"
 #include "engine/core/HostServices.h"
+#include "engine/image/PictureFile.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/gles/GlesRenderer.h"
 #include "engine/scene/Scene.h"
 #include "game/dressup/girl_DRessup.h"
@@ -396,6 +400,25 @@ EMSCRIPTEN_KEEPALIVE void ts_web_audio_unavailable() {
   if (!webAudio) return;
   const eng::MusicState music = webAudio->music();
   replaceAudioBackend(std::make_unique<eng::RecordingAudioBackend>(), music);
+}
+
+// A picture file as the texture cache uploads it (read through decodePicture, premultiplied):
+// for the pixel test (tests/web/pictures_test.mjs), which holds the browser's decode of every
+// picture against the engine's decode of its PNG. A buffer for the page to free (_free): the
+// width and the height as 32-bit numbers, then the pixels; null when the file gives no picture.
+EMSCRIPTEN_KEEPALIVE uint8_t* ts_web_uploaded_picture(const char* path) {
+  auto data = eng::FileUtils::shared().getDataFromFile(path ? path : "");
+  if (!data) return nullptr;
+  std::optional<eng::Image> image = eng::decodePicture(*data);
+  if (!image) return nullptr;
+  eng::premultiplyAlpha(image->pixels);
+  auto* out = static_cast<uint8_t*>(std::malloc(8 + image->pixels.size()));
+  if (!out) return nullptr;
+  const uint32_t size[2] = {static_cast<uint32_t>(image->width),
+                            static_cast<uint32_t>(image->height)};
+  std::memcpy(out, size, sizeof size);
+  std::memcpy(out + 8, image->pixels.data(), image->pixels.size());
+  return out;
 }
 
 // One driver command; the answer stays valid until the next call.

@@ -13,13 +13,21 @@ in no package or in two, or a package names a file the folder does not hold.
 
 A package file: the four bytes "TSPK", the length of its index as a 32-bit little-endian number,
 the index (UTF-8 JSON: {"files": [[name, bytes], ...]}), then the files' bytes one after the
-other, in the index's order.
+other, in the index's order. Every picture travels as lossless WebP with the exact colour under
+its transparent pixels (`cwebp -lossless -exact`, Debian's webp package), under its PNG name: less
+than half the PNG's bytes, and the same pixels once the page has decoded it (docs/web.md). The
+WebP of a PNG is kept in BUILD/gen/webp/, named after the PNG's SHA-256, so a build encodes only
+the pictures that changed.
 """
 
 import argparse
+import concurrent.futures
+import hashlib
 import json
 import os
+import shutil
 import struct
+import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -170,13 +178,41 @@ def write_if_changed(path, data):
     os.replace(tmp, path)
 
 
-def pack(folder, files):
-    sizes = [os.path.getsize(os.path.join(folder, f)) for f in files]
+CWEBP = ["cwebp", "-quiet", "-lossless", "-exact"]
+
+
+def webp_of(png_path, cache):
+    """The path of the picture's lossless WebP, encoded unless the cache holds it already."""
+    with open(png_path, "rb") as f:
+        digest = hashlib.sha256(f.read()).hexdigest()
+    out = os.path.join(cache, digest + ".webp")
+    if not os.path.isfile(out):
+        tmp = out + ".%d.tmp" % os.getpid()
+        subprocess.run(CWEBP + [png_path, "-o", tmp], check=True)
+        os.replace(tmp, out)
+    return out
+
+
+def transcode(folder, cache, jobs):
+    """Every PNG of the packages as WebP: {name: path of its WebP}."""
+    if not shutil.which(CWEBP[0]):
+        sys.exit("tools/web/packages.py: cwebp is missing (Debian's webp package: "
+                 "tools/web.sh installs it)")
+    os.makedirs(cache, exist_ok=True)
+    names = [f for _, files in PACKAGES for f in files if f.endswith(".png")]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        paths = pool.map(lambda n: webp_of(os.path.join(folder, n), cache), names)
+        return dict(zip(names, paths))
+
+
+def pack(folder, files, webp):
+    paths = [webp.get(f, os.path.join(folder, f)) for f in files]
+    sizes = [os.path.getsize(p) for p in paths]
     index = json.dumps({"files": [[f, s] for f, s in zip(files, sizes)]},
                        ensure_ascii=False, separators=(",", ":")).encode("utf-8")
     out = [b"TSPK", struct.pack("<I", len(index)), index]
-    for f in files:
-        with open(os.path.join(folder, f), "rb") as src:
+    for p in paths:
+        with open(p, "rb") as src:
             out.append(src.read())
     return b"".join(out)
 
@@ -198,9 +234,11 @@ def main():
         return 0
     if not args.out:
         ap.error("--out is needed unless --check")
+    jobs = int(os.environ.get("JOBS") or 0) or min(4, os.cpu_count() or 1)
+    webp = transcode(args.assets, os.path.join(args.out, "gen", "webp"), jobs)
     listed = []
     for package, files in PACKAGES:
-        data = pack(args.assets, files)
+        data = pack(args.assets, files, webp)
         url = f"packs/{package}.pack"
         write_if_changed(os.path.join(args.out, url), data)
         listed.append({"name": package, "url": url, "bytes": len(data), "files": len(files)})

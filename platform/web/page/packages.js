@@ -8,7 +8,8 @@
 // The page (index.html) starts the download of the program (tattoo-studio.wasm) beside this
 // script, before it runs: Module.tsEarly. What follows compiles the program as it arrives and
 // streams the asset packages, in the order of the build (tsBuild, stamped into the page:
-// tools/web/packages.py and stamp.py), each written into the asset folder as it lands (tsMount).
+// tools/web/packages.py and stamp.py), each written into the asset folder as it lands, its
+// pictures decoded first (decodeFiles, pictures.js; tsMount).
 // The first, the title screen's, is asked for as soon as this script runs, and shares the network
 // with the end of the program's download only: the program is in and started well before the
 // title's pictures, and the first frame follows them at once. The others wait for both. A screen that asks for packages not in yet
@@ -25,9 +26,10 @@ Module.tsPackages = (function () {
   var kOfflineFailures = 3;  // failures in a row before the loading bar shows "no connection"
   var packages = tsBuild.packages.map(function (p, i) {
     return { name: p.name, url: p.url, bytes: p.bytes, sha256: p.sha256, order: i,
-             state: "queued", received: 0, kept: null, data: null, index: null, stop: null,
+             state: "queued", received: 0, kept: null, data: null, index: null, files: null,
+             stop: null,
              failures: 0,
-             retryAt: 0, startedMs: null, mountedMs: null, said: false };
+             retryAt: 0, startedMs: null, landedMs: null, mountedMs: null, said: false };
   });
   var failuresInARow = 0;
   var byName = new Map(packages.map(function (p) { return [p.name, p]; }));
@@ -80,19 +82,32 @@ Module.tsPackages = (function () {
     }
   }
 
-  function tsMount(p) {
-    var bytes = p.data;
-    var index = p.index;
-    // The host learns first which waiting screen was made without these pictures.
-    Module._ts_web_package_landing();
-    var at = index.start;
-    index.files.forEach(function (f) {
-      FS.writeFile(folder + "/" + f[0], bytes.subarray(at, at + f[1]), { canOwn: true });
+  // A landed package's files, its pictures decoded (Module.tsPictures, pictures.js), once all
+  // are.
+  function decodeFiles(p) {
+    var at = p.index.start;
+    var files = p.index.files.map(function (f) {
+      var file = [f[0], p.data.subarray(at, at + f[1])];
       at += f[1];
+      return file;
     });
-    p.state = "mounted";
     p.data = null;
     p.index = null;
+    p.landedMs = now();
+    Module.tsPictures.decodeAll(files).then(function (decoded) {
+      p.files = decoded;
+      if (folder) tsMount(p);
+    });
+  }
+
+  function tsMount(p) {
+    // The host learns first which waiting screen was made without these pictures.
+    Module._ts_web_package_landing();
+    p.files.forEach(function (bytes, name) {
+      FS.writeFile(folder + "/" + name, bytes, { canOwn: true });
+    });
+    p.state = "mounted";
+    p.files = null;
     p.mountedMs = now();
     if (++mountedCount === packages.length) {
       allResolve();
@@ -130,7 +145,7 @@ Module.tsPackages = (function () {
       p.failures = 0;
       failuresInARow = 0;
       offline(false);
-      if (folder) tsMount(p);
+      decodeFiles(p);
       bar();
       next();
     }, function (err) { failed(p, String(err)); });
@@ -288,7 +303,7 @@ Module.tsPackages = (function () {
     start: function (assetFolder) {
       folder = assetFolder;
       FS.mkdir(folder);
-      packages.forEach(function (p) { if (p.state === "landed") tsMount(p); });
+      packages.forEach(function (p) { if (p.state === "landed" && p.files) tsMount(p); });
       next();
     },
     // Whether the title screen's package is in; if not, `then` runs once it is.
@@ -335,7 +350,8 @@ Module.tsPackages = (function () {
     list: function () {
       return packages.map(function (p) {
         return { name: p.name, state: p.state, bytes: p.bytes, received: p.received,
-                 startedMs: p.startedMs, mountedMs: p.mountedMs, failures: p.failures };
+                 startedMs: p.startedMs, landedMs: p.landedMs, mountedMs: p.mountedMs,
+                 failures: p.failures };
       });
     },
   };
@@ -396,6 +412,7 @@ window.tattooStudio.build = tsBuild.id;
 // Resolves once every asset package is in the asset folder.
 window.tattooStudio.assetsLoaded = Module.tsPackages.all;
 // Each package: name, state (queued, fetching, landed, mounted), bytes, received, startedMs
-// (its last download began) and mountedMs (its files were in the asset folder), in milliseconds
-// from navigation, and failures (downloads that failed).
+// (its last download began), landedMs (all its bytes were in and checked; its pictures' decoding
+// began) and mountedMs (its files were in the asset folder), in milliseconds from navigation,
+// and failures (downloads that failed).
 window.tattooStudio.packages = Module.tsPackages.list;
