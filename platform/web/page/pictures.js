@@ -50,7 +50,7 @@ Module.tsPictures = (function () {
     }
     // The decoded-picture file of one WebP: header, then the rows top to bottom (the texture's
     // first row is the framebuffer's row 0, the first readPixels gives).
-    return function (bytes, makeCanvas) {
+    function decode(bytes, makeCanvas) {
       return picture(bytes).then(function (image) {
         var w = image.width, h = image.height;
         var g = context(makeCanvas);
@@ -71,7 +71,12 @@ Module.tsPictures = (function () {
         g.texImage2D(g.TEXTURE_2D, 0, g.RGBA, 1, 1, 0, g.RGBA, g.UNSIGNED_BYTE, null);
         return out;
       });
+    }
+    // The context made ahead of the first picture; one that cannot be made fails that picture.
+    decode.warm = function (makeCanvas) {
+      try { context(makeCanvas); } catch (err) { /* said with the first picture */ }
     };
+    return decode;
   }
 
   var kNoWebgl = "no WebGL to read the pictures back with";
@@ -81,36 +86,52 @@ Module.tsPictures = (function () {
     return onPage(bytes, function () { return document.createElement("canvas"); });
   }
 
-  // The worker: the same decoder, its source given as a Blob (no file of its own to deploy).
-  var worker = null;
+  // The workers: the same decoder, its source given as a Blob (no file of its own to deploy).
+  // A few of them, so that a package's pictures decode side by side on a phone's cores; each
+  // makes its WebGL context as it starts, while the program downloads, not at the first picture.
+  var workers = [];
   var waiting = new Map();
   var nextId = 1;
+  function giveUpWorkers() {
+    // No WebGL in workers here (said at the first picture): from now on the main thread
+    // decodes, the pictures sent to the workers first.
+    workers.forEach(function (w) { w.worker.terminate(); });
+    workers = [];
+    waiting.forEach(function (v) { decodeHere(v.bytes).then(v.resolve, v.reject); });
+    waiting.clear();
+  }
   try {
     if (typeof OffscreenCanvas === "function" && typeof createImageBitmap === "function") {
       var source = "var decode = (" + decoder.toString() + ")();\n" +
+        "function canvas() { return new OffscreenCanvas(1, 1); }\n" +
+        "decode.warm(canvas);\n" +
         "self.onmessage = function (e) {\n" +
-        "  decode(e.data.bytes, function () { return new OffscreenCanvas(1, 1); }).then(\n" +
+        "  decode(e.data.bytes, canvas).then(\n" +
         "    function (out) { self.postMessage({ id: e.data.id, out: out }, [out.buffer]); },\n" +
         "    function (err) { self.postMessage({ id: e.data.id, error: String(err) }); });\n" +
         "};\n";
       var url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
-      worker = new Worker(url);
+      var count = Math.max(1, Math.min(3, (navigator.hardwareConcurrency || 2) - 1));
+      for (var i = 0; i < count; ++i) {
+        var w = { worker: new Worker(url), pictures: 0 };
+        w.worker.onmessage = (function (w) {
+          return function (e) {
+            var job = waiting.get(e.data.id);
+            if (!job) return;
+            waiting.delete(e.data.id);
+            w.pictures -= 1;
+            if (e.data.out) return job.resolve(e.data.out);
+            if (e.data.error.indexOf(kNoWebgl) < 0) return job.reject(e.data.error);
+            waiting.set(e.data.id, job);
+            giveUpWorkers();
+          };
+        })(w);
+        workers.push(w);
+      }
       URL.revokeObjectURL(url);
-      worker.onmessage = function (e) {
-        var w = waiting.get(e.data.id);
-        waiting.delete(e.data.id);
-        if (e.data.out) return w.resolve(e.data.out);
-        if (e.data.error.indexOf(kNoWebgl) < 0) return w.reject(e.data.error);
-        // No WebGL in workers here (said at the first picture): from now on the main thread
-        // decodes, this picture first.
-        worker = null;
-        decodeHere(w.bytes).then(w.resolve, w.reject);
-        waiting.forEach(function (v) { decodeHere(v.bytes).then(v.resolve, v.reject); });
-        waiting.clear();
-      };
     }
   } catch (err) {
-    worker = null;  // a page whose policy refuses Blob workers: the main thread decodes
+    giveUpWorkers();  // a page whose policy refuses Blob workers: the main thread decodes
   }
 
   function isWebp(b) {
@@ -118,18 +139,20 @@ Module.tsPictures = (function () {
            b[3] === 0x46 && b[8] === 0x57 && b[9] === 0x45 && b[10] === 0x42 && b[11] === 0x50;
   }
   function decode(bytes) {
-    if (!worker) return decodeHere(bytes);
+    if (!workers.length) return decodeHere(bytes);
+    var least = workers.reduce(function (a, b) { return b.pictures < a.pictures ? b : a; });
+    least.pictures += 1;
     return new Promise(function (resolve, reject) {
       var id = nextId++;
       waiting.set(id, { bytes: bytes, resolve: resolve, reject: reject });
-      worker.postMessage({ id: id, bytes: bytes.slice() });
+      least.worker.postMessage({ id: id, bytes: bytes.slice() });
     });
   }
 
   var said = false;
   return {
     // Where the pictures are decoded: "worker" or "page" (the main thread).
-    where: function () { return worker ? "worker" : "page"; },
+    where: function () { return workers.length ? "worker" : "page"; },
     // A package's files ({ name: bytes }) with every WebP decoded; one the browser cannot decode
     // is left out (the engine says which picture it misses) and said once a page.
     decodeAll: function (files) {
