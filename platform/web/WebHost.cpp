@@ -328,6 +328,10 @@ void installWebAudio() {
   replaceAudioBackend(std::make_unique<web::WebAudioBackend>(), music);
 }
 
+// What the page last said of itself (ts_web_visibility): shown and not held upright. Kept apart
+// from the host, which the page may tell before the game has started.
+bool gPageVisible = true;
+
 }  // namespace
 
 extern "C" {
@@ -347,6 +351,13 @@ EMSCRIPTEN_KEEPALIVE void ts_web_start() {
   options.height = kFrameHeight;
   gHost->driver = std::make_unique<headless::Driver>(options);
   gHost->driver->start();
+  // A page hidden or held upright before the title's pictures were in (the page attaches its
+  // watch at the first call, which waited for them) starts as in the background.
+  if (!gPageVisible) {
+    gHost->background = true;
+    if (eng::Application* app = eng::Application::getInstance())
+      app->applicationDidEnterBackground();
+  }
   // After start: the driver installs the desktop's services, which a page does not have.
   eng::HostServices::install(&gHost->services);
   installWebAudio();
@@ -538,6 +549,7 @@ EMSCRIPTEN_KEEPALIVE void ts_web_folder_changed() {
 
 // A hidden page is an app in the background: the frame loop stops, sound is suspended.
 EMSCRIPTEN_KEEPALIVE void ts_web_visibility(int visible) {
+  gPageVisible = visible != 0;
   if (!visible) ts_web_leaving();
   if (gHost) gHost->background = !visible;
   eng::Application* app = eng::Application::getInstance();
