@@ -22,6 +22,7 @@ the pictures that changed.
 
 import argparse
 import concurrent.futures
+import gzip
 import hashlib
 import json
 import os
@@ -217,6 +218,16 @@ def pack(folder, files, webp):
     return b"".join(out)
 
 
+def say_sizes(listed, gzipped):
+    """What a family downloads of the packages, as a compressing host sends them (gzip -9): all
+    of them, and what each screen needs (its SCREENS entry)."""
+    total = sum(p["bytes"] for p in listed)
+    print(f"packages: {len(listed)}, {total} bytes, {sum(gzipped.values())} gzip -9; "
+          "each screen's, gzip -9: " +
+          ", ".join(f"{s} {sum(gzipped[n] for n in needs)}" for s, needs in SCREENS.items()
+                    if s not in PLAY_AREAS[1:]))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--assets", required=True, help="the asset folder")
@@ -237,11 +248,14 @@ def main():
     jobs = int(os.environ.get("JOBS") or 0) or min(4, os.cpu_count() or 1)
     webp = transcode(args.assets, os.path.join(args.out, "gen", "webp"), jobs)
     listed = []
+    gzipped = {}
     for package, files in PACKAGES:
         data = pack(args.assets, files, webp)
         url = f"packs/{package}.pack"
         write_if_changed(os.path.join(args.out, url), data)
         listed.append({"name": package, "url": url, "bytes": len(data), "files": len(files)})
+        gzipped[package] = len(gzip.compress(data, 9))
+    say_sizes(listed, gzipped)
     table = {"packages": listed, "screens": SCREENS}
     write_if_changed(os.path.join(args.out, "gen", "packages.json"),
                      (json.dumps(table, indent=1) + "\n").encode("utf-8"))
