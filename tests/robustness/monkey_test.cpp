@@ -158,16 +158,18 @@ class Monkey : public RobustPlayer {
         break;
       case Entry::Choice:
       case Entry::Book:
+        start();
+        run("frames 1");
+        walk::fromTheTitleToTheChoice(*this);
+        if (s.entry == Entry::Choice) break;
+        walk::fromTheChoiceToTheBook(*this, "back");
+        wait(1.7);
+        break;
       case Entry::DressUp:
       case Entry::DressUpPopup:
         start();
         run("frames 1");
-        tapNode("playButton");
-        run("frames 1");
-        if (s.entry == Entry::Choice) break;
-        tapNode(s.entry == Entry::Book ? "viewButtons[0]" : "viewButtons[1]");
-        run("frames 1");
-        wait(1.7);
+        fromTheTitleToTheDressUp();
         if (s.entry == Entry::DressUpPopup) run("back");
         break;
       case Entry::PlayStart:

@@ -65,12 +65,8 @@ TEST_F(Soak, ManyWholeGamesAndDressUpChoicesInOneProcess) {
   freshGame();
   start();
   run("frames 1");
-  tapNode("playButton");
-  run("frames 1");
-  tapNode("viewButtons[1]");
-  run("frames 1");
+  fromTheTitleToTheDressUp();
   ASSERT_EQ(scene(), "girl_DRessup");
-  wait(1.7);
   long long chosen = 0;
   for (long long c = 0; c < choices; ++c) {
     const int category = static_cast<int>(c % 5) + 1;

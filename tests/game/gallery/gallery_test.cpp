@@ -37,16 +37,7 @@ class Gallery : public TattooPlayer {
     return image ? *image : eng::Image{};
   }
   // From the open book, the design on page k (1 to 6), to its pencil in place.
-  void pickFromBook(int design) {
-    wait(1.1);
-    for (int i = 1; i < design; ++i) {
-      tapNode("nextButton");
-      wait(0.7);
-    }
-    tap(700, 400);
-    run("frames 1");
-    wait(0.6);
-  }
+  void pickFromBook(int design) { walk::fromTheBookToTheDesign(*this, design); }
   // From a play area at its start to the saved picture and the buttons that come after it.
   void playToDone(int parts) {
     traceAll();

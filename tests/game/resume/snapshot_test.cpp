@@ -267,14 +267,7 @@ TEST_F(WorkInProgressGame, AnUnwritableSnapshotIsSaidOnceAndTheGamePlaysOn) {
   run("frames 1");
   // Even root cannot rename a file over a folder.
   fs::create_directories(snapshot());
-  tapNode("playButton");
-  run("frames 1");
-  tapNode("viewButtons[0]");
-  run("frames 1");
-  wait(1.1);
-  tap(700, 400);
-  run("frames 1");
-  wait(0.6);
+  walk::fromTheTitleToTheDesign(*this, 1, "back");
   run("down 600 200");
   traceUntil(2, 0);  // one stroke: a second failed write
   run("up 600 200");
