@@ -31,8 +31,12 @@ unsigned char* ts_web_uploaded_picture(const char* path);
 // Another page of the site changed files of the writable folder.
 void ts_web_folder_changed();
 
+// ---- context.js
+// The page gave the canvas a new backing store, width x height pixels.
+void ts_web_canvas_resized(int width, int height);
+
 // ---- input.js
-// Pointer input in canvas pixels; phase: 0 down, 1 move, 2 up, 3 cancel.
+// Pointer input in frame pixels (1024 x 768); phase: 0 down, 1 move, 2 up, 3 cancel.
 void ts_web_pointer(int phase, int id, float x, float y);
 // The canvas's size on the glass, in millimetres.
 void ts_web_screen_mm(float width, float height);

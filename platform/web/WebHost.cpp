@@ -46,7 +46,11 @@
 
 namespace {
 
-// The canvas's size in pixels; the page scales it to the window, keeping 4:3.
+// The game's frame: the size the game and its touches are laid out in (the page maps a finger
+// from CSS pixels onto it). The canvas's backing store is sized apart from it, by the page, to
+// the screen's pixels (page/context.js, tsBackingStore), and the renderer scales the frame
+// onto whatever that is; the saved picture and the photos are drawn into targets of their own
+// size, so they stay the same whatever the screen.
 constexpr int kFrameWidth = 1024;
 constexpr int kFrameHeight = 768;
 constexpr const char* kAssetFolder = "/assets";   // the page writes the packages' files here
@@ -294,8 +298,15 @@ std::unique_ptr<eng::GlesRenderer> makeRenderer(std::string& why) {
     return nullptr;
   }
   eng::GlesRenderer::Config config;
-  config.frameWidth = kFrameWidth;
-  config.frameHeight = kFrameHeight;
+  // The backing store as the page sized it (the design frame on a page that could not).
+  int width = kFrameWidth, height = kFrameHeight;
+  if (emscripten_get_canvas_element_size("#canvas", &width, &height) != EMSCRIPTEN_RESULT_SUCCESS ||
+      width <= 0 || height <= 0) {
+    width = kFrameWidth;
+    height = kFrameHeight;
+  }
+  config.frameWidth = width;
+  config.frameHeight = height;
   config.offscreenWindow = false;
   config.attributes = eng::GLView::contextAttributes();
   return eng::GlesRenderer::create(config, &why);
@@ -454,7 +465,16 @@ EMSCRIPTEN_KEEPALIVE void ts_web_release_clock() {
   gHost->owedSeconds = 0;
 }
 
-// Pointer input in canvas pixels (origin top left). phase: 0 down, 1 move, 2 up, 3 cancel.
+// The page gave the canvas a new backing store (the window resized, the page zoomed, moved to a
+// screen of another pixel ratio): the frames fill it from the next one on. Setting the size
+// emptied the canvas, so the last frame is drawn again at the next tick even where none runs.
+EMSCRIPTEN_KEEPALIVE void ts_web_canvas_resized(int width, int height) {
+  if (!gHost || !gHost->renderer) return;  // a renderer made later asks the canvas its size
+  if (gHost->renderer->setWindowSize(width, height)) gHost->canvasBlank = true;
+}
+
+// Pointer input in frame pixels (the game's 1024 x 768, origin top left), whatever the canvas's
+// backing store. phase: 0 down, 1 move, 2 up, 3 cancel.
 EMSCRIPTEN_KEEPALIVE void ts_web_pointer(int phase, int id, float x, float y) {
   // Before the game starts (its pictures on their way), and in a game that cannot draw, a tap
   // reaches nothing.

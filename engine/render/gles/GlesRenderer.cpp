@@ -918,6 +918,13 @@ std::unique_ptr<RenderTarget> GlesRenderer::remakeTarget(const Image& kept) {
   return target;
 }
 
+bool GlesRenderer::setWindowSize(int width, int height) {
+  if (config_.offscreenWindow || width <= 0 || height <= 0) return false;
+  config_.frameWidth = width;
+  config_.frameHeight = height;
+  return true;
+}
+
 std::optional<Image> GlesRenderer::readFrame() {
   Gpu& g = *gpu_;
   if (lost_) return std::nullopt;

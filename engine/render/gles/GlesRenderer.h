@@ -40,7 +40,7 @@ namespace eng {
 class GlesRenderer final : public RenderContext {
  public:
   struct Config {
-    int frameWidth = 1024;  // the window's size in pixels
+    int frameWidth = 1024;  // the window's size in pixels (the design space is scaled onto it)
     int frameHeight = 768;
     // true: the window is a framebuffer object of the frame size that this renderer owns (a
     // headless host: readFrame gives what a window would show). false: framebuffer 0, which the
@@ -91,7 +91,7 @@ class GlesRenderer final : public RenderContext {
   void forgetGpuObjects() override;
   bool hasForgottenGpuObjects() const { return lost_; }
 
-  // What the window shows after the last frame: frame-size RGBA8, top row first, opaque.
+  // What the window shows after the last frame: RGBA8 of the window's size, top row first, opaque.
   std::optional<Image> readFrame();
   // A host that looks at the window only now and then (the headless driver) turns window drawing
   // off for the frames nobody sees: their window draws cost no GL work, and the window keeps the
@@ -104,6 +104,11 @@ class GlesRenderer final : public RenderContext {
   void finish();
   int frameWidth() const { return config_.frameWidth; }
   int frameHeight() const { return config_.frameHeight; }
+  // A window on framebuffer 0 whose host changes its size (a canvas's backing store following
+  // the screen's pixels): the frames from the next one on fill the new size, the design space
+  // scaled onto it. False, and nothing changes, for an offscreen window (its framebuffer keeps
+  // the size it was made with) or an empty size.
+  bool setWindowSize(int width, int height);
 
   // World (design units) to clip space for a window over a design space of the given size.
   static Mat4 windowCamera(Size designSize);

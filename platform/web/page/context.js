@@ -10,6 +10,71 @@ Module.tsCannotDraw = function (why) {
   Module.tsFatal(why);
 };
 
+// ---- The canvas's backing store
+//
+// The canvas is shown as the largest 4:3 box that fits the window (index.html's style); its
+// backing store is that box in device pixels, so a phone's or a tablet's screen gets a picture
+// drawn at its own resolution rather than the design's 1024 x 768 scaled up. Two bounds:
+// - never below the design frame: the pictures are made for it, and the browser's scaling of
+//   the canvas down is smoother than drawing them smaller than they are (WebGL 1 has no mipmaps
+//   for them);
+// - never above twice it on each axis, 2048 x 1536: the pictures hold no more detail than that
+//   (only the edges of what is turned or scaled gain), and each buffer of that size is 12.6 MB,
+//   of which a WebGL canvas holds two or three (the picture shown, the one drawn, depth and
+//   stencil): near 40 MB, where a phone's browser starts losing contexts; a tablet at 2x with
+//   the whole screen for the game (2732 x 2048 and more) would need 22 MB a buffer.
+// The width is a multiple of 4, so the height is exactly 3/4 of it. The size follows the window
+// (a resize, a turn, the keyboard's zoom) and the pixel ratio (the page moved to another
+// screen); once the game draws, the host is told (ts_web_canvas_resized), which draws the last
+// frame again into the emptied canvas. Sized here, before the context below is made, so the
+// host's renderer starts at the right size.
+Module.tsFrame = { width: 1024, height: 768 };  // WebHost.cpp: kFrameWidth, kFrameHeight
+Module.tsBackingStore = (function () {
+  var kMost = 2;  // times the design frame, per axis
+  var hostDraws = false;
+  var canvas = Module.canvas;
+  function wanted() {
+    var box = canvas.getBoundingClientRect();
+    var ratio = window.devicePixelRatio || 1;
+    var width = Math.round(box.width * ratio / 4) * 4;
+    var least = Module.tsFrame.width, most = Module.tsFrame.width * kMost;
+    if (!(width >= least)) width = least;  // NaN and an empty box too
+    if (width > most) width = most;
+    return [width, width * 3 / 4];
+  }
+  function fit() {
+    var size = wanted();
+    if (canvas.width === size[0] && canvas.height === size[1]) return;
+    canvas.width = size[0];
+    canvas.height = size[1];
+    if (hostDraws) Module._ts_web_canvas_resized(size[0], size[1]);
+  }
+  // A change of pixel ratio with no resize (a window dragged onto another screen) is seen
+  // through a media query of the present ratio, asked again after each change.
+  function watchRatio() {
+    if (!window.matchMedia) return;
+    var query = window.matchMedia("(resolution: " + (window.devicePixelRatio || 1) + "dppx)");
+    var changed = function () {
+      if (query.removeEventListener) query.removeEventListener("change", changed);
+      else if (query.removeListener) query.removeListener(changed);
+      fit();
+      watchRatio();
+    };
+    if (query.addEventListener) query.addEventListener("change", changed);
+    else if (query.addListener) query.addListener(changed);
+  }
+  fit();
+  window.addEventListener("resize", fit);
+  watchRatio();
+  return {
+    // The host's runtime is up (start.js): from now on it hears of every new size.
+    tellHost: function () {
+      hostDraws = true;
+      fit();
+    },
+  };
+})();
+
 // The canvas's WebGL context, made now, while the program downloads: making it and enabling its
 // extensions (as Emscripten does when the host asks for it) takes some 45 ms of the first frame
 // otherwise. The canvas answers the host's own request later with this context, so these are the

@@ -6,13 +6,15 @@
 
 function tsAttachInput() {
   var canvas = Module.canvas;
-  // The pointers that are down, each with where it was last in canvas pixels. Every one goes to
+  // The pointers that are down, each with where it was last in frame pixels. Every one goes to
   // the engine, which follows one at a time (a resting finger gives way to a new one).
   var fingers = new Map();
+  // In the game's frame, whatever the canvas's backing store (context.js, tsBackingStore): a
+  // finger lands on the same spot of the picture at every pixel ratio.
   function at(e) {
     var r = canvas.getBoundingClientRect();
-    var p = [(e.clientX - r.left) * canvas.width / r.width,
-             (e.clientY - r.top) * canvas.height / r.height];
+    var p = [(e.clientX - r.left) * Module.tsFrame.width / r.width,
+             (e.clientY - r.top) * Module.tsFrame.height / r.height];
     fingers.set(e.pointerId, p);
     return p;
   }

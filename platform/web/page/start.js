@@ -80,6 +80,7 @@ Module.tsMountStorage = function (folder) {
     if (window.tattooStudio.failure) return;
     tsAttachInput();
     tsWatchContext();
+    Module.tsBackingStore.tellHost();
     // The page going away (a reload, a link, the tab closed): a hidden page has done this at
     // visibilitychange already; one that goes while shown (some browsers) does it here.
     window.addEventListener("pagehide", function () { Module._ts_web_leaving(); });
