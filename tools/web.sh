@@ -9,8 +9,9 @@
 #                                     attacks it with the browser's faults (faults_test.mjs), checks
 #                                     it as an app (app_test.mjs: installable, offline, a new build),
 #                                     holds every picture's pixels through the browser against the
-#                                     engine's (pictures_test.mjs)
-#                                     at the screen's pixel ratio (pixel_ratio_test.mjs)
+#                                     engine's (pictures_test.mjs), plays it at the screen's pixel
+#                                     ratio (pixel_ratio_test.mjs) and on a slow network
+#                                     (late_pictures_test.mjs)
 #                                     and reports its first frame on a slow network
 #                                     (first_frame_bench.mjs)
 # JOBS sets how many build jobs run at once (default: one per core).
@@ -61,7 +62,7 @@ case "$what" in
     # of the build must be enough.
     cmake --build --preset web --target dist
     node tests/web/browser_test.mjs --build dist/web --out build/web/browser-test || status=$?
-    for t in faults_test app_test pictures_test pixel_ratio_test; do
+    for t in faults_test app_test pictures_test pixel_ratio_test late_pictures_test; do
       node "tests/web/$t.mjs" --build build/web || { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
     done
     bash tests/web/nginx_check.sh build/web || { rc=$?; [ "$status" -ne 0 ] || status=$rc; }

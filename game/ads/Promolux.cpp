@@ -24,8 +24,11 @@ bool threw(JNIEnv* env) {
   return eng::jni::clearPendingException(env);
 }
 
+int requestsHeld = 0;  // live Promolux::RequestsHeld
+
 template <class... Args>
 void callVoid(const char* name, const char* signature, Args... args) {
+  if (requestsHeld > 0) return;
   eng::jni::StaticMethodInfo info;
   if (!eng::jni::getStaticMethodInfo(info, kFacadeClass, name, signature)) return;
   info.env->CallStaticVoidMethod(info.classID, info.methodID, args...);
@@ -78,6 +81,14 @@ void sendIconRect(float x, float y, float width, float height) {
 }
 
 }  // namespace
+
+Promolux::RequestsHeld::RequestsHeld() {
+  ++requestsHeld;
+}
+
+Promolux::RequestsHeld::~RequestsHeld() {
+  --requestsHeld;
+}
 
 void Promolux::showBannerAdsTop() {
   callVoid("bannerAdTop", "()V");

@@ -24,6 +24,19 @@ class Promolux {
 
   Promolux() = delete;
 
+  // While one lives, the facade's requests that show or hide something (every void method
+  // below) go nowhere; its questions (the banner height, what is loaded) are still asked. For a
+  // host that makes a screen again in place of one made a moment before, which the child sees
+  // enter once (the web page, once the screen's pictures have landed): the first one's set-up
+  // made the requests already. Game thread only; they nest.
+  class RequestsHeld {
+   public:
+    RequestsHeld();
+    ~RequestsHeld();
+    RequestsHeld(const RequestsHeld&) = delete;
+    RequestsHeld& operator=(const RequestsHeld&) = delete;
+  };
+
   static void showBannerAdsTop();     // "bannerAdTop" ()V
   static void showBannerAdsBottom();  // "bannerAdBottom" ()V
   static void hideBannerAds();        // "hideBanner" ()V

@@ -15,6 +15,7 @@ EM_JS(void, ts_page_say, (const char* line), { Module.tsSay(UTF8ToString(line));
 EM_JS(void, ts_page_mount_storage, (const char* folder), {
   Module.tsMountStorage(UTF8ToString(folder));
 });
+EM_JS(int, ts_page_trace_asked, (), { return Module.tsTraced ? 1 : 0; });
 
 EM_JS(int, ts_page_storage_persisted, (), { return Module.tsStorage.persisted() ? 1 : 0; });
 EM_JS(void, ts_page_store, (int leaving), {
@@ -97,6 +98,10 @@ void say(const std::string& line) {
 }
 void mountStorage(const std::string& folder) {
   ts_page_mount_storage(folder.c_str());
+}
+
+bool traceAsked() {
+  return ts_page_trace_asked() != 0;
 }
 
 bool storagePersisted() {

@@ -19,6 +19,8 @@ void sceneEntered(const std::string& screen);
 void say(const std::string& line);
 // Mounts the writable folder and reads it back from IndexedDB, then calls ts_web_start.
 void mountStorage(const std::string& folder);
+// The page was opened with ?trace: the driver keeps its trace for window.tattooStudio.trace().
+bool traceAsked();
 
 // ---- storage.js
 // Whether the browser has granted the site's storage persistence.

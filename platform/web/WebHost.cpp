@@ -32,6 +32,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/gles/GlesRenderer.h"
 #include "engine/scene/Scene.h"
+#include "game/ads/Promolux.h"
 #include "game/dressup/girl_DRessup.h"
 #include "game/gallery/Gallery_Screen.h"
 #include "game/grownups/SoundSettings.h"
@@ -55,6 +56,8 @@ constexpr int kFrameWidth = 1024;
 constexpr int kFrameHeight = 768;
 constexpr const char* kAssetFolder = "/assets";   // the page writes the packages' files here
 constexpr const char* kWritableFolder = "/save";  // IndexedDB behind it (IDBFS)
+// The driver's trace, in memory, on a page opened with ?trace (window.tattooStudio.trace()).
+constexpr const char* kTraceFile = "/trace.jsonl";
 // After a long pause (a debugger, a slow first load) the game goes on where it was rather than
 // racing through the missed time.
 constexpr int kMostFramesPerTick = 4;
@@ -171,7 +174,14 @@ bool sceneReady(eng::Scene* scene) {
   if (!early) return true;
   for (const ScreenMaker& m : kScreenMakers) {
     if (m.className != screen) continue;
-    eng::Director::shared().replaceScene(m.make());
+    eng::Scene* fresh = nullptr;
+    {
+      // The child saw one tap and will see one screen enter: the banners were asked for when
+      // the first one was made.
+      Promolux::RequestsHeld once;
+      fresh = m.make();
+    }
+    eng::Director::shared().replaceScene(fresh);
     return false;  // the fresh one is asked at the next frame boundary
   }
   return true;
@@ -326,9 +336,10 @@ void replaceAudioBackend(std::unique_ptr<eng::AudioBackend> backend, const eng::
 // The engine starts with the recording backend the driver installs; the music the launch
 // started is handed over to the browser's audio. A browser without Web Audio keeps the recording
 // backend: the game plays silent.
-void installWebAudio() {
+void installWebAudio(bool traced) {
   eng::AudioEngine& audio = eng::AudioEngine::shared();
-  audio.setObserver({});
+  // Each sound's trace line costs its making even where no trace is written.
+  if (!traced) audio.setObserver({});
   if (!web::page::audioAvailable()) {
     web::page::audioGoSilent("no Web Audio");
     return;
@@ -360,6 +371,8 @@ EMSCRIPTEN_KEEPALIVE void ts_web_start() {
   options.writable = kWritableFolder;
   options.width = kFrameWidth;
   options.height = kFrameHeight;
+  const bool traced = web::page::traceAsked();
+  if (traced) options.trace = kTraceFile;
   gHost->driver = std::make_unique<headless::Driver>(options);
   gHost->driver->start();
   // A page hidden or held upright before the title's pictures were in (the page attaches its
@@ -371,7 +384,7 @@ EMSCRIPTEN_KEEPALIVE void ts_web_start() {
   }
   // After start: the driver installs the desktop's services, which a page does not have.
   eng::HostServices::install(&gHost->services);
-  installWebAudio();
+  installWebAudio(traced);
   // Every picture the game writes is copied into IndexedDB right away, so it survives a reload.
   eng::FileUtils::shared().setWriteObserver([](const std::string&, bool ok) {
     if (ok) web::page::storeFolder(false);
@@ -564,6 +577,7 @@ EMSCRIPTEN_KEEPALIVE void ts_web_folder_changed() {
   const auto* gallery = static_cast<const Gallery_Screen*>(running->getChildren().front());
   for (const auto& [key, value] : gallery->debugState())
     if (key == "shownPhoto" && value >= 0) return;
+  Promolux::RequestsHeld once;  // the same screen again, for the ad service as for the child
   director.replaceScene(Gallery_Screen::createScene());
 }
 

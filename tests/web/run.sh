@@ -3,7 +3,8 @@
 # through (browser_test.mjs), the browser's faults (faults_test.mjs), the page as an app
 # (app_test.mjs: installable, offline, screens waiting for their packages, a new build), every
 # picture's pixels through the browser against the engine's (pictures_test.mjs), the canvas at
-# the screen's pixel ratio (pixel_ratio_test.mjs); exits 77 (skipped) when
+# the screen's pixel ratio (pixel_ratio_test.mjs), screens made afresh on a slow network
+# repeating no ad or sound call (late_pictures_test.mjs); exits 77 (skipped) when
 # the build or chromium is missing. Installs playwright-core from the lockfile when it is not
 # there yet and the rest is.
 set -euo pipefail
@@ -23,7 +24,7 @@ fi
 status=0
 node "$here/browser_test.mjs" --build "$build" || status=$?
 [ "$status" -eq 77 ] && exit 77
-for t in faults_test app_test pictures_test pixel_ratio_test; do
+for t in faults_test app_test pictures_test pixel_ratio_test late_pictures_test; do
   node "$here/$t.mjs" --build "$build" || { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
 done
 # The static host's configuration for nginx (skipped where nginx is not installed).

@@ -46,7 +46,21 @@ window.tattooStudio = {
   keepsakesCleared: false,
   // What the page had to do without (storage, sound), one line each, said once.
   log: [],
+  // On a page opened with ?trace: the driver's trace so far (docs/automation.md), one object a
+  // line: the screens, the sounds, the ad bridge's calls. Null on other pages.
+  trace: function () {
+    if (!Module.tsTraced) return null;
+    var text = "";
+    try {
+      text = FS.readFile("/trace.jsonl", { encoding: "utf8" });  // WebHost.cpp: kTraceFile
+    } catch (err) {
+      return [];  // the game has not started yet
+    }
+    return text.split("\n").filter(Boolean).map(function (line) { return JSON.parse(line); });
+  },
 };
+// Scripts and tests ask for the trace in the page's address; a family's page keeps none.
+Module.tsTraced = /(^|[?&])trace(=|&|$)/.test(location.search.slice(1));
 
 Module.tsFirstFrame = function () {
   window.tattooStudio.firstFrameMs = performance.now();

@@ -269,6 +269,31 @@ INSTANTIATE_TEST_SUITE_P(
              std::to_string(static_cast<int>(param.param.frame.height));
     });
 
+// A screen made again in place of one made a moment before holds its set-up's requests: while
+// any RequestsHeld lives (nested too), no request to show or hide reaches Java, the questions
+// still do and answer as ever, and once the last one goes requests reach Java again.
+TEST_F(PromoluxTest, HeldRequestsGoNowhereWhileQuestionsAreStillAsked) {
+  serveFacade();
+  answers["bannerHeight"] = std::string("50");
+  answers["isAlertLoaded"] = std::string("YES");
+  {
+    Promolux::RequestsHeld outer;
+    {
+      Promolux::RequestsHeld inner;
+      for (const Operation& op : allOperations()) op.run();
+    }
+    Promolux::hideRectangleBanner();
+    EXPECT_EQ(Promolux::getBannerHeight(), 50);
+  }
+  std::vector<std::string> reached;
+  for (const ObservedCall& c : calls) reached.push_back(c.name);
+  EXPECT_EQ(reached, (std::vector<std::string>{"bannerHeight", "isAlertLoaded", "isIconLoaded",
+                                               "bannerHeight"}));
+  calls.clear();
+  Promolux::showBannerAdsTop();
+  EXPECT_EQ(calls, (std::vector<ObservedCall>{{kFacade, "bannerAdTop", "()V", {}}}));
+}
+
 TEST_F(PromoluxTest, MissingMethodsMakeEveryOperationAFailedCall) {
   // No facade class at all, then the class with none of the methods (another class's method makes
   // the class exist).

@@ -1,0 +1,146 @@
+// Screens whose pictures arrive late, in headless Chromium (docs/web.md, Loading what each screen
+// needs): the test server holds a screen's package back until the child's tap has made the
+// screen, so that it is made afresh once its pictures land. Each tour is a child's real touches
+// (CDP touch events) from the title: into the choice, the book and a play area; into the
+// dress-up; into the gallery. The page keeps the driver's trace (?trace), and a tour on a slow
+// network must ask the ad bridge (banners shown and hidden, interstitials) and the sound (music
+// started, effects played) for exactly what the same tour asks for when every package is in:
+// a screen made afresh repeats none of its set-up's calls.
+//
+//   node late_pictures_test.mjs [--build DIR]
+//
+// Exits 77 (skipped) without the web build, chromium or playwright-core. Any console error or
+// page error fails the run.
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+import { browserOrSkip, launchOptions, serveBuild } from "./server.mjs";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const args = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 && args[i + 1] ? path.resolve(args[i + 1]) : fallback;
+};
+const buildDir = option("--build", path.resolve(here, "../../build/web"));
+
+const { chromium, chromiumPath } = await browserOrSkip(buildDir, ["index.html", "tattoo-studio.wasm"]);
+
+const failures = [];
+function check(ok, what) {
+  console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
+  if (!ok) failures.push(what);
+  return ok;
+}
+
+const site = await serveBuild(buildDir);
+const browser = await chromium.launch(launchOptions(chromiumPath));
+const errors = [];
+
+// The calls a child would notice twice: the ad bridge's that show or hide something, the music
+// started, the effects played. (The banner height is a question, asked every second.)
+const shows = new Set(["bannerAdTop", "bannerAdBottom", "hideBanner", "interstitialAd",
+                       "showRectangleBanner", "rectangleBannerHide", "moreApps", "RewardVideoAD",
+                       "ShowAlertAD", "showIconAd"]);
+const noticed = (trace) => trace.flatMap((e) => {
+  if (e.ev === "java" && shows.has(e.method)) return [`ad ${e.method}`];
+  if (e.ev === "audio" && (e.op === "playMusic" || e.op === "playEffect")) return [`${e.op} ${e.file}`];
+  if (e.ev === "scene") return [`scene ${e.name}`];
+  return [];
+});
+
+const sceneNow = (page) => page.evaluate(() => window.tattooStudio.scenes.at(-1)?.scene);
+const entered = (page, scene, timeout = 20000) =>
+  page.waitForFunction((s) => window.tattooStudio.scenes.at(-1)?.scene === s, scene, { timeout })
+    .then(() => true, () => false);
+
+// The tours: each step a touch on a node of the screen (or a point of the design, origin bottom
+// left), the screen it leads to, and the package held back until the touch has made it.
+const tours = [
+  { name: "into a play area",
+    steps: [{ on: "playButton", to: "Level_Screen", late: "choice" },
+            { on: "viewButtons[0]", to: "Level_screen_book", late: "book", settle: 1500 },
+            { on: [700, 400], to: "Tatoo_Draw_Playarea_one", late: "play" }] },
+  { name: "into the dress-up",
+    steps: [{ on: "playButton", to: "Level_Screen" },
+            { on: "viewButtons[1]", to: "girl_DRessup", late: "dressup" }] },
+  { name: "into the gallery", steps: [{ on: "galleryButton", to: "Gallery_Screen", late: "gallery" }] },
+];
+
+// One tour on a fresh page; `slow`: each step's package held back until its touch. Returns the
+// trace's noticed calls from the first touch on, and whether each step entered.
+async function walk(tour, slow) {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, hasTouch: true });
+  const page = await context.newPage();
+  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  page.on("pageerror", (e) => errors.push(`page error: ${e.message}`));
+  const releases = new Map();
+  if (slow) for (const s of tour.steps) if (s.late) releases.set(s.late, site.hold(`/packs/${s.late}.pack`));
+  await page.goto(`${site.url}?trace`);
+  await page.waitForFunction(() => window.tattooStudio && window.tattooStudio.firstFrameMs !== null,
+                             null, { timeout: 60000 });
+  if (!slow) await page.evaluate(() => window.tattooStudio.assetsLoaded);
+  // The music's own package in: a music asked for before it lands is asked again by every
+  // screen's set-up and the title's keeper until it does, rebuilt screens or not.
+  await page.waitForFunction(() => window.tattooStudio.packages().find((p) => p.name === "music").state === "mounted",
+                             null, { timeout: 20000 });
+  await page.waitForTimeout(500);
+  const cdp = await context.newCDPSession(page);
+  const box = await page.locator("#canvas").boundingBox();
+  const from = (await page.evaluate(() => window.tattooStudio.trace())).length;
+  const went = [];
+  for (const step of tour.steps) {
+    let at = step.on;
+    if (typeof at === "string") {
+      const d = JSON.parse(await page.evaluate(() => window.tattooStudio.command("dump")));
+      await page.evaluate(() => window.tattooStudio.release());
+      const n = d.nodes.find((m) => m.path === at);
+      if (!n) throw new Error(`no node ${at} on ${d.scene}`);
+      at = [(n.box[0] + n.box[2]) / 2, (n.box[1] + n.box[3]) / 2];
+    }
+    const point = { x: box.x + (at[0] * box.width) / 1024, y: box.y + ((768 - at[1]) * box.height) / 768 };
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [point] });
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    if (slow && step.late) {
+      // The screen was made in the touch, without its pictures: it waits under the loading bar.
+      await page.waitForTimeout(600);
+      const waiting = (await sceneNow(page)) !== step.to;
+      releases.get(step.late)();
+      releases.delete(step.late);
+      went.push(waiting && await entered(page, step.to) ? step.to : `not ${step.to}`);
+    } else {
+      went.push(await entered(page, step.to) ? step.to : `not ${step.to}`);
+    }
+    await page.waitForTimeout(step.settle ?? 500);
+  }
+  for (const release of releases.values()) release();
+  await page.evaluate(() => window.tattooStudio.command("dump"));  // the clock held from here
+  const trace = (await page.evaluate(() => window.tattooStudio.trace())).slice(from);
+  await context.close();
+  return { went, calls: noticed(trace) };
+}
+
+try {
+  for (const tour of tours) {
+    const quick = await walk(tour, false);
+    const slow = await walk(tour, true);
+    const want = tour.steps.map((s) => s.to).join(" > ");
+    check(quick.went.join(" > ") === want && slow.went.join(" > ") === want,
+          `${tour.name}: the screens enter, at once and once their pictures land (${slow.went.join(" > ")})`);
+    // Sequences up to the last screen's entry and one second after it: the same calls, in order.
+    const same = slow.calls.join("\n") === quick.calls.join("\n");
+    check(same, `${tour.name}: on a slow network the ad bridge and the sound are asked exactly what ` +
+                `they are when every package is in (${slow.calls.length} calls` +
+                (same ? ")" : `; slow:\n    ${slow.calls.join("\n    ")}\n  every package in:\n    ${quick.calls.join("\n    ")}`));
+  }
+} finally {
+  await browser.close();
+  await site.close();
+}
+
+check(errors.length === 0, `no console errors${errors.length ? ": " + errors.join(" | ") : ""}`);
+if (failures.length) {
+  console.log(`${failures.length} check(s) failed`);
+  process.exit(1);
+}
+console.log("all checks passed");
