@@ -7,6 +7,7 @@
 // leave, no trash of the user's, no document shown, the system's clock. Game thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace eng {
@@ -40,6 +41,20 @@ class HostServices {
     where = "this device has no place to put pictures";
     return false;
   }
+
+  // Makes a picture of the writable folder ready for a plain read (getDataFromFile, the texture
+  // cache), then calls ready(whether it can be read) on the game thread. A host that keeps the
+  // folder's pictures elsewhere than in memory (a page's IndexedDB) lists them at start and
+  // brings one in only when it is asked for, so that a start or a gallery page costs the same
+  // with a thousand photos as with none; ready may then come frames later, or never when the
+  // screen is gone (the caller guards against that). Everywhere else the file is there: ready
+  // comes at once, inside the call. Each fetchFile is followed by releaseFile once the bytes have
+  // been read (a texture made of them), so that the host can let go of them again.
+  virtual void fetchFile(const std::string& fullPath, std::function<void(bool)> ready) {
+    (void)fullPath;
+    ready(true);
+  }
+  virtual void releaseFile(const std::string& fullPath) { (void)fullPath; }
 
   // The user's own trash, a folder in the freedesktop.org trash layout (files/ and info/; see
   // TrashFolder), where a removed photo goes so that the user can still find it; empty when the

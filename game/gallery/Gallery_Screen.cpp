@@ -117,7 +117,8 @@ std::vector<std::pair<std::string, int>> Gallery_Screen::debugState() const {
           {"pageCount", pageCount()},
           {"shownPhoto", shownPhoto},
           {"removeAsked", removeAsked ? 1 : 0},
-          {"canBringBack", removedPhoto ? 1 : 0}};
+          {"canBringBack", removedPhoto ? 1 : 0},
+          {"picturesOnTheirWay", picturesOnTheirWay}};
 }
 
 int Gallery_Screen::pageCount() const {
@@ -138,16 +139,65 @@ void Gallery_Screen::fitInFrame(Sprite* picture, Size onScreen, const char* fram
   picture->addChild(frame, 0, "frame");
 }
 
-Sprite* Gallery_Screen::thumbnailSprite(const Photo& photo, int slot) {
+Sprite* Gallery_Screen::emptyFrameAt(Vec2 at, Size onScreen, const char* frameName,
+                                     Size frameWindow) {
+  Sprite* frame = Sprite::create(frameName);
+  frame->setPosition(design(at.x, at.y));
+  frame->setScale(onScreen.width / frameWindow.width * scaleX,
+                  onScreen.height / frameWindow.height * scaleY);
+  return frame;
+}
+
+void Gallery_Screen::newView() {
+  ++view;
+  picturesOnTheirWay = 0;
+  TextureCache& cache = Director::shared().getTextureCache();
+  for (const std::string& path : heldPictures) cache.removeTexture(path);
+  heldPictures.clear();
+}
+
+void Gallery_Screen::fetchPicture(std::vector<std::string> paths, size_t first,
+                                  std::function<void(Sprite*)> place) {
+  if (first >= paths.size()) {
+    place(Sprite::create(kBrokenPicture));
+    return;
+  }
+  const std::string path = paths[first];
+  const std::weak_ptr<bool> screen = alive;
+  const int forView = view;
+  HostServices::current().fetchFile(path, [this, screen, forView, path, paths = std::move(paths),
+                                           first, place = std::move(place)](bool readable) mutable {
+    const bool wanted = !screen.expired() && forView == view;
+    Sprite* picture = nullptr;
+    if (wanted && readable) {
+      picture = Sprite::create(path);
+      if (!picture->getTexture()) picture = nullptr;
+    }
+    // The texture holds the pixels now; the host may let go of the file's bytes.
+    HostServices::current().releaseFile(path);
+    if (!wanted) return;
+    if (!picture) return fetchPicture(std::move(paths), first + 1, std::move(place));
+    heldPictures.push_back(path);
+    place(picture);
+  });
+}
+
+void Gallery_Screen::showThumbnail(const Photo& photo, int slot) {
+  const size_t i = static_cast<size_t>(slot);
+  const Vec2 at = kSlots[i];
+  thumbnails[i] = emptyFrameAt(at, kThumbnailOnScreen, "Photo_Frame.png", kFrameWindow);
+  addChild(thumbnails[i], 1, memberName("thumbnails", slot));
+  ++picturesOnTheirWay;
   // A thumbnail that could not be written is drawn from the photo itself; a photo that cannot be
   // read either, as the broken picture.
-  Sprite* s = Sprite::create(photo.thumbnailPath);
-  if (!s->getTexture()) s = Sprite::create(photo.path);
-  if (!s->getTexture()) s = Sprite::create(kBrokenPicture);
-  const Vec2 at = kSlots[static_cast<size_t>(slot)];
-  s->setPosition(design(at.x, at.y));
-  fitInFrame(s, kThumbnailOnScreen, "Photo_Frame.png", kFrameWindow);
-  return s;
+  fetchPicture({photo.thumbnailPath, photo.path}, 0, [this, i, at](Sprite* picture) {
+    picture->setPosition(design(at.x, at.y));
+    fitInFrame(picture, kThumbnailOnScreen, "Photo_Frame.png", kFrameWindow);
+    if (thumbnails[i]) thumbnails[i]->removeFromParent();
+    thumbnails[i] = picture;
+    addChild(picture, 1, memberName("thumbnails", static_cast<int>(i)));
+    --picturesOnTheirWay;
+  });
 }
 
 void Gallery_Screen::showPage(int newPage) {
@@ -161,15 +211,15 @@ void Gallery_Screen::showPage(int newPage) {
     fullView->removeFromParent();
     fullView = nullptr;
   }
-  for (int i = 0; i < kPerPage; ++i) {
-    Sprite*& slot = thumbnails[static_cast<size_t>(i)];
+  for (Sprite*& slot : thumbnails) {
     if (slot) slot->removeFromParent();
     slot = nullptr;
-    // Only this page's thumbnails are decoded: a gallery of hundreds opens as fast as one of six.
+  }
+  newView();
+  // Only this page's thumbnails are read: a gallery of hundreds opens as fast as one of six.
+  for (int i = 0; i < kPerPage; ++i) {
     const size_t index = static_cast<size_t>(page * kPerPage + i);
-    if (index >= album.size()) continue;
-    slot = thumbnailSprite(album[index], i);
-    addChild(slot, 1, memberName("thumbnails", i));
+    if (index < album.size()) showThumbnail(album[index], i);
   }
   placeArrows(page > 0, page + 1 < pageCount());
 }
@@ -181,15 +231,22 @@ void Gallery_Screen::showPhoto(int index) {
     slot = nullptr;
   }
   if (fullView) fullView->removeFromParent();
-  fullView = Sprite::create(album[static_cast<size_t>(shownPhoto)].path);
-  if (!fullView->getTexture()) fullView = Sprite::create(kBrokenPicture);
-  fullView->setPosition(design(kLargeAt.x, kLargeAt.y));
-  fitInFrame(fullView, kLargeOnScreen, "Photo_Frame_Large.png", kLargeFrameWindow);
+  newView();
+  fullView = emptyFrameAt(kLargeAt, kLargeOnScreen, "Photo_Frame_Large.png", kLargeFrameWindow);
   addChild(fullView, 1, "fullView");
-  // It opens with a little grow, as a picture picked up.
-  const float fullX = fullView->getScaleX(), fullY = fullView->getScaleY();
-  fullView->setScale(0.9f * fullX, 0.9f * fullY);
-  fullView->runAction(EaseBackOut(ScaleTo::create(0.25, fullX, fullY)));
+  ++picturesOnTheirWay;
+  fetchPicture({album[static_cast<size_t>(shownPhoto)].path}, 0, [this](Sprite* picture) {
+    picture->setPosition(design(kLargeAt.x, kLargeAt.y));
+    fitInFrame(picture, kLargeOnScreen, "Photo_Frame_Large.png", kLargeFrameWindow);
+    if (fullView) fullView->removeFromParent();
+    fullView = picture;
+    addChild(fullView, 1, "fullView");
+    --picturesOnTheirWay;
+    // It opens with a little grow, as a picture picked up.
+    const float fullX = fullView->getScaleX(), fullY = fullView->getScaleY();
+    fullView->setScale(0.9f * fullX, 0.9f * fullY);
+    fullView->runAction(EaseBackOut(ScaleTo::create(0.25, fullX, fullY)));
+  });
   placeArrows(shownPhoto > 0, shownPhoto + 1 < static_cast<int>(album.size()));
   exportButton->setVisible(true);
   removeButton->setVisible(true);

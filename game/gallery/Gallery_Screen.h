@@ -9,11 +9,17 @@
 // seconds) and puts the photo in a trash (PhotoAlbum), and while the photo removed last is still
 // there a grown-up's button (behind the gate, in the left margin, on a page and in the large
 // view) brings it back. A photo taken out flies into a folder pictogram; one that could not be
-// shows a cross on the folder, and the log says why.
+// shows a cross on the folder, and the log says why. Only what is shown is read: the photos'
+// names at the opening, then the shown page's thumbnails or the one photo shown large, each in a
+// plain frame until its picture arrives (a page's host may bring it in from its storage frames
+// later), and the texture cache lets go of them when the view changes.
 #pragma once
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "game/app/GameScreen.h"
@@ -52,10 +58,21 @@ class Gallery_Screen : public GameScreen {
   void bringBackRemovedPhoto();
   // Whether a removed photo can be brought back, looked up again after every change.
   void lookForRemovedPhoto();
-  // A sprite of the photo's thumbnail, or of the photo itself shrunk where its thumbnail is
-  // missing, or of the broken picture where neither can be read, scaled to the thumbnail's size
-  // on screen.
-  eng::Sprite* thumbnailSprite(const Photo& photo, int slot);
+  // Puts the photo's thumbnail in the slot, or the photo itself shrunk where its thumbnail is
+  // missing, or the broken picture where neither can be read, scaled to the thumbnail's size on
+  // screen; an empty frame holds the slot until the picture arrives.
+  void showThumbnail(const Photo& photo, int slot);
+  // A frame with nothing in its window, as big as a picture framed by fitInFrame would be.
+  eng::Sprite* emptyFrameAt(eng::Vec2 at, eng::Size onScreen, const char* frameName,
+                            eng::Size frameWindow);
+  // Reads the first of paths[first...] that is a picture, asking the host for each file first
+  // (HostServices::fetchFile), and hands its sprite to place, or the broken picture's when none
+  // is; nothing is placed once the view it was asked for has changed or the screen has gone.
+  void fetchPicture(std::vector<std::string> paths, size_t first,
+                    std::function<void(eng::Sprite*)> place);
+  // The view changes (another page, a photo large, back to a page): the pictures of the one
+  // before are let go of, and any still on their way are not placed.
+  void newView();
   // Scales the picture to onScreen (design units) and frames it with frameName, whose clear
   // window is frameWindow in the frame's own pixels.
   void fitInFrame(eng::Sprite* picture, eng::Size onScreen, const char* frameName,
@@ -64,6 +81,10 @@ class Gallery_Screen : public GameScreen {
   std::vector<Photo> album;  // newest first, as found when the screen opened
   int page = 0;
   int shownPhoto = -1;  // the index in album of the photo shown large, -1 for the page
+  int view = 0;         // counts the views shown, so a picture fetched for an earlier is dropped
+  int picturesOnTheirWay = 0;             // of this view, still in their empty frames
+  std::vector<std::string> heldPictures;  // the photos' files this view holds textures of
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);  // a fetch's answer checks it
 
   eng::Sprite* background = nullptr;
   std::array<eng::Sprite*, kPerPage> thumbnails{};

@@ -242,13 +242,17 @@ std::optional<Photo> PhotoAlbum::bringBack(const Removed& removed) {
   if (!eng::TrashFolder(removed.trash).restore(entry, back.path)) return std::nullopt;
   eng::FileUtils::shared().reportWrite(back.path, true);
   // The thumbnail again, off the game thread; until it is written the gallery draws the photo.
-  if (std::optional<std::vector<uint8_t>> bytes =
-          eng::FileUtils::shared().getDataFromFile(back.path)) {
+  // The photo's bytes may have to be brought in first (a page's storage).
+  eng::HostServices::current().fetchFile(back.path, [path = back.path,
+                                                     thumbnail = back.thumbnailPath](bool ready) {
+    std::optional<std::vector<uint8_t>> bytes;
+    if (ready) bytes = eng::FileUtils::shared().getDataFromFile(path);
+    eng::HostServices::current().releaseFile(path);
+    if (!bytes) return;
     if (std::optional<eng::Image> image = eng::decodePng(*bytes))
       eng::PictureSaver::save(
-          {{back.thumbnailPath, std::make_shared<const eng::Image>(std::move(*image)),
-            kThumbnailShrink}},
+          {{thumbnail, std::make_shared<const eng::Image>(std::move(*image)), kThumbnailShrink}},
           [](const std::vector<bool>&) {});
-  }
+  });
   return back;
 }

@@ -2,10 +2,13 @@
 // the girl, and the gallery shows them, newest first, across restarts. Played through the driver
 // as a child would.
 #include <filesystem>
+#include <functional>
 #include <regex>
+#include <set>
 
 #include "engine/core/HostServices.h"
 #include "engine/image/Image.h"
+#include "engine/render/TextureCache.h"
 #include "tests/game/tattoo/TattooPlayer.h"
 
 namespace {
@@ -683,3 +686,73 @@ TEST_F(Gallery, ATakenOutPhotoIsSeenLeaving) {
 }
 
 }  // namespace
+
+// A host whose pictures arrive when it is told (a page's storage answering frames later): each
+// page of thumbnails and the large photo show empty frames until their pictures come, whatever
+// the order they come in; a picture asked for by a view that has changed since, or by a gallery
+// that has closed, is never placed; and only the shown view's pictures stay in the texture cache.
+TEST_F(Gallery, PicturesThatArriveLateGoWhereTheyWereAskedFor) {
+  struct Page : eng::HostServices {
+    std::vector<std::pair<std::string, std::function<void(bool)>>> asked;
+    std::set<std::string> unreadable;
+    void fetchFile(const std::string& path, std::function<void(bool)> ready) override {
+      asked.emplace_back(path, std::move(ready));
+    }
+    // Answers every fetch asked so far, the newest first, and those they lead to.
+    void answerAll() {
+      while (!asked.empty()) {
+        auto [path, ready] = std::move(asked.back());
+        asked.pop_back();
+        ready(!unreadable.count(fs::path(path).filename().string()));
+      }
+    }
+  } page;
+  for (int n = 1; n <= 20; ++n) {
+    plant(photoName(n), n * 10);
+    plant(photoName(n, true), n * 10);
+  }
+  page.unreadable = {photoName(20, true), photoName(19, true), photoName(19)};
+  start();
+  eng::HostServices::install(&page);
+  run("frames 1");
+  toGalleryFromTitle();
+  EXPECT_EQ(dump()["state"]["picturesOnTheirWay"], 6);
+  for (int slot = 0; slot < 6; ++slot) EXPECT_EQ(thumbnailOf(slot), "Photo_Frame.png") << slot;
+
+  tapNode("nextButton");  // before any of the first page's pictures came
+  page.answerAll();
+  EXPECT_EQ(dump()["state"]["picturesOnTheirWay"], 0);
+  for (int slot = 0; slot < 6; ++slot) EXPECT_EQ(thumbnailOf(slot), photoName(14 - slot, true));
+
+  tapNode("previousButton");
+  page.answerAll();
+  EXPECT_EQ(thumbnailOf(0), photoName(20));  // its thumbnail unreadable: the photo itself
+  EXPECT_EQ(thumbnailOf(1), "Photo_Broken.png");
+  EXPECT_EQ(thumbnailOf(2), photoName(18, true));
+
+  tapNode("thumbnails[2]");  // photo 18, large
+  EXPECT_EQ(textureOf("fullView"), "Photo_Frame_Large.png");
+  page.answerAll();
+  EXPECT_EQ(textureOf("fullView"), photoName(18));
+  for (int turn = 0; turn < 3; ++turn) tapNode("nextButton");
+  page.answerAll();
+  EXPECT_EQ(textureOf("fullView"), photoName(15));
+
+  run("back");  // to the page of photo 15, the first
+  page.answerAll();
+  const size_t pageBytes = eng::Director::shared().getTextureCache().totalBytes();
+  for (int turn = 0; turn < 3; ++turn) {
+    tapNode("nextButton");
+    page.answerAll();
+  }
+  EXPECT_EQ(thumbnailOf(0), photoName(2, true));
+  // Paging through the whole gallery holds no more than one page of thumbnails.
+  EXPECT_LE(eng::Director::shared().getTextureCache().totalBytes(), pageBytes);
+
+  tapNode("previousButton");
+  tapNode("homeButton");  // the gallery closes with its pictures on their way
+  run("frames 2");
+  page.answerAll();
+  run("frames 1");
+  EXPECT_EQ(scene(), "Main_Screen");
+}
