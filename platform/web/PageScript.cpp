@@ -24,6 +24,12 @@ EM_JS(void, ts_page_store, (int leaving), {
 EM_JS(int, ts_page_download, (const char* path, const char* name), {
   return Module.tsDownload(UTF8ToString(path), UTF8ToString(name)) ? 1 : 0;
 });
+EM_JS(int, ts_page_fetch_file, (const char* path, int id), {
+  return Module.tsStorage.fetch(UTF8ToString(path), id);
+});
+EM_JS(void, ts_page_release_file, (const char* path), {
+  Module.tsStorage.release(UTF8ToString(path));
+});
 
 EM_JS(void, ts_page_start_packages, (const char* folder), {
   Module.tsPackages.start(UTF8ToString(folder));
@@ -112,6 +118,12 @@ void storeFolder(bool leaving) {
 }
 bool offerDownload(const std::string& path, const std::string& name) {
   return ts_page_download(path.c_str(), name.c_str()) != 0;
+}
+int fetchFile(const std::string& path, int id) {
+  return ts_page_fetch_file(path.c_str(), id);
+}
+void releaseFile(const std::string& path) {
+  ts_page_release_file(path.c_str());
 }
 
 void startPackages(const std::string& assetFolder) {

@@ -29,6 +29,12 @@ bool storagePersisted();
 void storeFolder(bool leaving);
 // Offers a file of the virtual file system as a download named `name`; false when not offered.
 bool offerDownload(const std::string& path, const std::string& name);
+// The game asks for a file of the writable folder (request `id`): 1 when its bytes are on the
+// page, 0 when there is no such file, -1 when they come from IndexedDB later
+// (ts_web_file_fetched).
+int fetchFile(const std::string& path, int id);
+// The game has read the file: a picture IndexedDB holds as it is may leave the page's memory.
+void releaseFile(const std::string& path);
 
 // ---- packages.js
 // The asset packages are written into `assetFolder` from now on.

@@ -30,6 +30,8 @@ unsigned char* ts_web_uploaded_picture(const char* path);
 // ---- storage.js
 // Another page of the site changed files of the writable folder.
 void ts_web_folder_changed();
+// IndexedDB's answer to the game's request `id` for a file (tsStorage.fetch): readable 1 or 0.
+void ts_web_file_fetched(int id, int readable);
 
 // ---- context.js
 // The page gave the canvas a new backing store, width x height pixels.

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -93,6 +95,25 @@ class WebServices : public eng::HostServices {
     where = offered ? "a download" : "the browser did not take the download";
     return offered;
   }
+  // The writable folder's photos stay in IndexedDB until the gallery asks for one
+  // (web::page::fetchFile): it answers at once for a file whose bytes the page holds, else
+  // later through ts_web_file_fetched, always within its time-out.
+  void fetchFile(const std::string& fullPath, std::function<void(bool)> ready) override {
+    const int id = ++lastFetch;
+    const int now = web::page::fetchFile(fullPath, id);
+    if (now >= 0) return ready(now == 1);
+    fetches.emplace(id, std::move(ready));
+  }
+  void releaseFile(const std::string& fullPath) override { web::page::releaseFile(fullPath); }
+  void fetched(int id, bool readable) {
+    const auto it = fetches.find(id);
+    if (it == fetches.end()) return;
+    std::function<void(bool)> ready = std::move(it->second);
+    fetches.erase(it);
+    ready(readable);
+  }
+  int lastFetch = 0;
+  std::map<int, std::function<void(bool)>> fetches;  // by id, waiting for IndexedDB's answer
   // The site's own page of the document, in a new tab (the tap's user activation lets it open).
   // With noopener the browser hands back no window to look at, so only a refusal that throws is
   // seen as one.
@@ -562,6 +583,11 @@ EMSCRIPTEN_KEEPALIVE void ts_web_leaving() {
     gHost->frameToShow = true;
   }
   web::page::storeFolder(true);
+}
+
+// IndexedDB's answer to a fetchFile: the file's bytes are on the page (readable) or not.
+EMSCRIPTEN_KEEPALIVE void ts_web_file_fetched(int id, int readable) {
+  if (gHost) gHost->services.fetched(id, readable != 0);
 }
 
 // Another page of the site (a second tab, the installed app) wrote or removed files that this

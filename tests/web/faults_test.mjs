@@ -12,6 +12,7 @@
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
+import { colourOf, plantPhotos, solidPhotos } from "./photos.mjs";
 import { playDesignInPage } from "./player.js";
 import { browserOrSkip, launchOptions, serveBuild } from "./server.mjs";
 
@@ -488,6 +489,139 @@ const cases = {
       noErrors(errors.filter((e) => !e.startsWith("Failed to load resource")));
       await context.close();
     }
+  },
+
+  // Two hundred photos kept by an earlier visit, each of its own colour: the start lists them
+  // and holds none of their bytes; with real touches, every page of the gallery shows its own
+  // six thumbnails (by name and by colour on the canvas) once IndexedDB has answered, and lets go
+  // of them again; a photo opens large, leaves as a download byte for byte, goes into the bin
+  // behind the gate with its bytes (a stub's record moved in storage) and, after a reload,
+  // comes back from there with a thumbnail made again.
+  async "two hundred photos"() {
+    const { context, page, errors } = await newGame(null, null, { hasTouch: true });
+    await page.goto(address);
+    if (!check(await started(page), "the game starts")) return;
+    const planted = new Map(solidPhotos(200));
+    await plantPhotos(page, [...planted]);
+    await page.reload();
+    if (!check(await started(page), "the game starts with 200 photos kept")) return;
+    const heldBytes = () => page.evaluate(() => window.tattooStudio.heldBytes());
+    let held = await heldBytes();
+    check(held.files >= 400 && held.bytes < 4096,
+          `the start lists the photos and holds none of their bytes (${held.files} files, ${held.bytes} bytes)`);
+    await page.evaluate(() => window.tattooStudio.assetsLoaded);
+    await command(page, "wait 0.5");
+    const name = (n, thumb) => `photo-${String(n).padStart(6, "0")}${thumb ? "-thumb" : ""}.png`;
+    const texture = (d, node) => ((d.nodes.find((n) => n.path === node) || {}).texture || "").split("/").pop();
+    // The gallery's view once its pictures have come (real time passes for IndexedDB).
+    const arrived = async () => {
+      for (let i = 0; i < 100; ++i) {
+        const d = await dump(page);
+        if (d.state.picturesOnTheirWay === 0) return d;
+        await command(page, "frames 1");
+        await page.waitForTimeout(20);
+      }
+      return dump(page);
+    };
+    // The canvas's colours at points in design units.
+    const coloursAt = async (points) => {
+      await command(page, "frames 1");
+      const shot = (await page.locator("#canvas").screenshot()).toString("base64");
+      return page.evaluate(async ({ shot, points }) => {
+        const blob = new Blob([Uint8Array.from(atob(shot), (c) => c.charCodeAt(0))], { type: "image/png" });
+        const bitmap = await createImageBitmap(blob);
+        const g = new OffscreenCanvas(bitmap.width, bitmap.height).getContext("2d");
+        g.drawImage(bitmap, 0, 0);
+        return points.map(([x, y]) => Array.from(g.getImageData(Math.round((x * bitmap.width) / 1024),
+                                                                Math.round(((768 - y) * bitmap.height) / 768), 1, 1).data.slice(0, 3)));
+      }, { shot, points });
+    };
+    const near = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 12);
+    const slots = [[227, 505], [512, 505], [797, 505], [227, 265], [512, 265], [797, 265]];
+    const passGate = async () => {
+      const q = (await dump(page)).state.gate;
+      await command(page, "wait 0.5");
+      for (const digit of String(q.a * q.b)) await touchNode(page, `Parental_Gate/digits[${digit}]`, 0.1);
+    };
+
+    await touchNode(page, "galleryButton", 0.6);
+    let d = await arrived();
+    check(d.scene === "Gallery_Screen" && d.state.photoCount === 200 && d.state.pageCount === 34,
+          `the gallery lists 200 photos on 34 pages (${d.state.photoCount}, ${d.state.pageCount})`);
+    const wrong = [];
+    for (let p = 0; p < 34; ++p) {
+      if (p > 0) {
+        await touchNode(page, "nextButton", 0.1);
+        d = await arrived();
+      }
+      const numbers = slots.map((_, i) => 200 - 6 * p - i).filter((n) => n >= 1);
+      const colours = await coloursAt(slots.slice(0, numbers.length));
+      numbers.forEach((n, i) => {
+        const t = texture(d, `thumbnails[${i}]`);
+        if (d.state.page !== p || t !== name(n, true) || !near(colours[i], colourOf(n)))
+          wrong.push(`page ${p} slot ${i}: ${t} ${colours[i]}`);
+      });
+      if (p === 0) await page.locator("#canvas").screenshot({ path: `${buildDir}/gallery-200-first-page.png` });
+    }
+    check(wrong.length === 0, `every page shows its own thumbnails, by name and colour (${wrong.slice(0, 4).join("; ") || "all 200"})`);
+    held = await heldBytes();
+    check(held.bytes < 4096, `paged through, the page holds none of their bytes (${held.bytes})`);
+
+    for (let p = 33; p > 1; --p) await touchNode(page, "previousButton", 0.05);
+    d = await arrived();
+    await touchNode(page, "thumbnails[2]", 0.4);  // page 2: photo 200 - 6 - 2
+    d = await arrived();
+    const [large] = await coloursAt([[512, 400]]);
+    check(d.state.shownPhoto === 8 && texture(d, "fullView") === name(192) && near(large, colourOf(192)),
+          `photo 192 opens large (${texture(d, "fullView")}, ${large})`);
+    await page.locator("#canvas").screenshot({ path: `${buildDir}/gallery-200-photo.png` });
+    const downloaded = page.waitForEvent("download", { timeout: 10000 }).catch(() => null);
+    await touchNode(page, "exportButton", 0.1);
+    await passGate();
+    const download = await downloaded;
+    const { readFileSync } = await import("node:fs");
+    const bytes = download ? readFileSync(await download.path()) : Buffer.alloc(0);
+    check(bytes.equals(planted.get(name(192))), `its download holds the photo, byte for byte (${bytes.length} bytes)`);
+
+    await touchNode(page, "removeButton", 0.1);
+    await passGate();
+    await touchNode(page, "removeButton", 0.3);
+    check((await stored(page)) === true, "the removal is stored");
+    const record = (key) => page.evaluate((k) => new Promise((resolve) => {
+      const r = indexedDB.open("/save");
+      r.onsuccess = () => {
+        const get = r.result.transaction(["FILE_DATA"]).objectStore("FILE_DATA").get(k);
+        get.onsuccess = () => { resolve(get.result && get.result.contents ? Array.from(get.result.contents) : null); r.result.close(); };
+      };
+    }), key);
+    const same = (a, b) => !!a && Buffer.from(a).equals(b);
+    check(same(await record(`/save/bin/files/${name(192)}`), planted.get(name(192))) &&
+          (await record(`/save/gallery/${name(192)}`)) === null && (await record(`/save/gallery/${name(192, true)}`)) === null,
+          "in storage the photo went into the bin with its bytes, and its thumbnail went");
+
+    await page.reload();
+    if (!check(await started(page), "the game starts again")) return;
+    await page.evaluate(() => window.tattooStudio.assetsLoaded);
+    await command(page, "wait 0.5");
+    await touchNode(page, "galleryButton", 0.6);
+    d = await arrived();
+    check(d.state.photoCount === 199 && d.state.canBringBack === 1, `199 photos, one to bring back (${d.state.photoCount})`);
+    await touchNode(page, "restoreButton", 0.1);
+    await passGate();
+    await command(page, "wait 0.3");
+    d = await arrived();
+    const [back] = await coloursAt([[512, 400]]);
+    check(d.state.photoCount === 200 && texture(d, "fullView") === name(192) && near(back, colourOf(192)),
+          `photo 192 is back, shown large (${texture(d, "fullView")}, ${back})`);
+    for (let i = 0; i < 50 && (await record(`/save/gallery/${name(192, true)}`)) === null; ++i) {
+      await command(page, "frames 1");
+      await page.waitForTimeout(50);
+    }
+    check((await stored(page)) === true && same(await record(`/save/gallery/${name(192)}`), planted.get(name(192))) &&
+          (await record(`/save/gallery/${name(192, true)}`)) !== null,
+          "in storage it is back in the gallery with its bytes, and a thumbnail made again");
+    noErrors(errors);
+    await context.close();
   },
 
   // Names the game did not write and a photo that cannot be read, put in the gallery's folder by

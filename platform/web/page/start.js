@@ -30,11 +30,19 @@ window.tattooStudio = {
   firstFrame: tsFirstFrame,
   // Milliseconds from the start of navigation to the first frame on the canvas.
   firstFrameMs: null,
-  // The writable folder's files, and one of them as bytes.
+  // The writable folder's files, and one of them as bytes (a picture kept before this visit is
+  // empty until the gallery has asked for it: fetchFile brings its bytes in).
   files: function () {
     return FS.readdir(Module.tsWritable).filter(function (n) { return n !== "." && n !== ".."; });
   },
   readFile: function (name) { return FS.readFile(Module.tsWritable + "/" + name); },
+  fetchFile: function (name) {
+    return new Promise(function (resolve) {
+      Module.tsStorage.fetchBytes(Module.tsWritable + "/" + name, resolve);
+    });
+  },
+  // Bytes of the writable folder's files the page holds ({ bytes, files }).
+  heldBytes: function () { return Module.tsStorage.heldBytes(); },
   // Resolves once everything written so far is in IndexedDB.
   stored: function () { return Module.tsStorage.idle(); },
   // Why the game could not start, or null.

@@ -34,6 +34,14 @@
 //   transaction, and would never run the rest.
 // - Without IndexedDB (missing, refused, or a database that cannot be opened or read) the
 //   folder lasts for the visit, nothing is written, and the page says so once.
+// - The pictures of the gallery and of its bin stay in IndexedDB: the start (and a
+//   reconciliation bringing in another page's) makes each an empty file of its own time (a
+//   stub: node.tsStored names the record that holds its bytes), so the folder's listing and the
+//   numbering are whole while memory and the first frame do not grow with the photos. The game
+//   asks for one before it reads it (fetch, through the host's fetchFile) and lets go of it once
+//   its texture is made (release). A stub the game moves (into the bin, back from it) keeps its
+//   node, and the reconciliation copies its record to the new path inside the transaction that
+//   deletes the old one; a download of a stub reads the record first.
 
 Module.tsStorage = (function () {
   var kAnswerMs = 10000;  // an open or a transaction that says nothing for this long has failed
@@ -43,6 +51,10 @@ Module.tsStorage = (function () {
   // numbering, as in the game, which neither shows nor counts them.
   var kPhotoName = /^(.*\/gallery\/photo-)(\d{6})(\.png|-thumb\.png)$/;
   var kLastNumber = 999999;
+  // The pictures held in IndexedDB only, read when the game asks for them: every PNG of the
+  // gallery (photos, thumbnails, names made by hand) and of its bin.
+  var kPictureName = /\/(gallery|bin\/files)\/[^/]+\.png$/;
+  var kUndated = 0;  // the time of a picture's stub made at the start, until its time is known
   var folder = "";
   var persistent = false;  // false: the folder lasts for the visit
   var db = null;
@@ -112,6 +124,77 @@ Module.tsStorage = (function () {
     return n;
   }
   function photoPath(m, n) { return m[1] + String(n).padStart(6, "0") + m[3]; }
+
+  // ---- Pictures read when they are asked for
+  function isPicture(p) { return p.indexOf(folder + "/") === 0 && kPictureName.test(p); }
+  function nodeAt(p) {
+    try { return FS.lookupPath(p).node; } catch (err) { return null; }
+  }
+  // The record holding the bytes of the file at `p`, when the page holds none of them; null for
+  // a file whose bytes are here (a stub written into since is one).
+  function storedKeyOf(node) {
+    if (!node || !node.tsStored) return null;
+    if (node.usedBytes > 0) {
+      delete node.tsStored;
+      return null;
+    }
+    return node.tsStored;
+  }
+  // The file at `p` as a stub of its record in IndexedDB, stored at time `ms`.
+  function makeStub(p, ms) {
+    FS.writeFile(p, new Uint8Array(0));
+    FS.utime(p, ms, ms);
+    nodeAt(p).tsStored = p;
+  }
+  // One record of the store, read in a transaction of its own; done(entry or null).
+  function readRecord(key, done) {
+    var answered = false;
+    var timer = 0;
+    function answer(entry) {
+      if (answered) return;
+      answered = true;
+      clearTimeout(timer);
+      // Bytes the game wrote are kept as its file system held them (an Int8Array, from its heap).
+      done(entry && ArrayBuffer.isView(entry.contents) ? entry : null);
+    }
+    function get(d) {
+      if (!d) return answer(null);
+      try {
+        var req = d.transaction([IDBFS.DB_STORE_NAME], "readonly")
+                      .objectStore(IDBFS.DB_STORE_NAME).get(key);
+        req.onsuccess = function () { answer(req.result); };
+        req.onerror = function (e) { e.preventDefault(); answer(null); };
+      } catch (err) {
+        answer(null);
+      }
+    }
+    timer = setTimeout(function () { answer(null); }, kAnswerMs);
+    if (db) return get(db);
+    open(function (d) {
+      if (!d) return get(null);
+      if (!db) db = d; else d.close();
+      get(db);
+    });
+  }
+  // Brings in the bytes of the file at `p`; done(readable).
+  function fetchBytes(p, done) {
+    var node = nodeAt(p);
+    var key = storedKeyOf(node);
+    readRecord(key, function (entry) {
+      var now = nodeAt(p);
+      if (!now) return done(false);
+      // Written, replaced or moved in storage (a reconciliation that ran first copied the record
+      // to where the file is now) while the answer was on its way: asked again.
+      if (now !== node || storedKeyOf(node) !== key) {
+        return storedKeyOf(now) ? fetchBytes(p, done) : done(FS.isFile(now.mode));
+      }
+      if (!entry) return done(false);
+      node.contents = entry.contents;
+      node.usedBytes = entry.contents.length;
+      delete node.tsStored;
+      done(true);
+    });
+  }
 
   // This page's new photos whose number another page has stored meanwhile move, photo and
   // thumbnail together, to the numbers after every number in storage or on the page. Whether
@@ -217,6 +300,9 @@ Module.tsStorage = (function () {
     stored.forEach(function (ms, p) {
       if (p.indexOf(prefix) !== 0 || held.get(p) === ms) return;
       var l = local.get(p);
+      // Undated (listed at the start) is as this page last saw it: only a stub still here is
+      // brought in, to be dated; one removed or written here since is this page's change.
+      if (held.get(p) === kUndated && l !== kUndated) return;
       // Changed here too: this page's is the later write (below). Removed here but written
       // again elsewhere since: the other page's write stands.
       if (l !== undefined && l !== held.get(p)) return;
@@ -231,13 +317,31 @@ Module.tsStorage = (function () {
       write.puts.set(p, ms);
     });
     held.forEach(function (h, p) {
-      if (local.has(p) || stored.get(p) !== h) return;
+      // A picture listed at the start, undated, is as this page saw it: the game never writes
+      // a picture twice under one name.
+      if (local.has(p) || !stored.has(p) || (stored.get(p) !== h && h !== kUndated)) return;
       write.removes.push(p);  // removed here, and as this page last saw it there
     });
     // Folders before what they hold when bringing in; the other way round when taking out.
     // A file the game writes while the entry is on its way is the newer one: it stays.
     write.pulls.sort().forEach(function (p) {
       var before = local.get(p);
+      if (isPicture(p)) {
+        var node = nodeAt(p);
+        if (node && held.get(p) === kUndated && node.timestamp === kUndated) {
+          FS.utime(p, stored.get(p), stored.get(p));  // listed at the start: now dated
+          held.set(p, stored.get(p));
+          return;
+        }
+        keepingFolderTime(p, function () {
+          try {
+            makeStub(p, stored.get(p));
+            held.set(p, stored.get(p));
+            write.filesChanged = true;
+          } catch (err) { /* its folder is not a folder: left alone */ }
+        });
+        return;
+      }
       files.get(p).onsuccess = function (e) {
         var entry = e.target.result;
         if (!entry || !(entry.timestamp instanceof Date)) return;
@@ -259,6 +363,20 @@ Module.tsStorage = (function () {
       });
     });
     Array.from(write.puts.keys()).sort().forEach(function (p) {
+      var node = nodeAt(p);
+      var key = storedKeyOf(node);
+      if (key) {
+        // A stub moved here: its record is copied before the old one is deleted (below, in
+        // this transaction's order).
+        files.get(key).onsuccess = function (e) {
+          var entry = e.target.result;
+          if (!entry) return;
+          files.put({ timestamp: new Date(write.puts.get(p)), mode: entry.mode,
+                      contents: entry.contents }, p);
+          write.moves.push([node, p]);
+        };
+        return;
+      }
       IDBFS.loadLocalEntry(p, function (err, entry) {
         if (err) throw err;
         files.put(entry, p);
@@ -275,6 +393,7 @@ Module.tsStorage = (function () {
     syncs.delete(write);
     if (write.release) write.release();
     if (ok) {
+      write.moves.forEach(function (m) { if (storedKeyOf(m[0])) m[0].tsStored = m[1]; });
       write.puts.forEach(function (ms, p) { held.set(p, ms); });
       write.removes.forEach(function (p) { held.delete(p); });
       write.gone.forEach(function (p) { held.delete(p); });
@@ -348,8 +467,18 @@ Module.tsStorage = (function () {
       tx.onabort = function () { settle(write, false, describe(tx.error)); };
       var files = tx.objectStore(IDBFS.DB_STORE_NAME);
       var local = localEntries();
-      local.forEach(function (ms, p) { if (held.get(p) !== ms) write.puts.set(p, ms); });
-      held.forEach(function (h, p) { if (!local.has(p)) write.removes.push(p); });
+      // A stub moved here has its bytes in the record it came from, which this write, made
+      // whole in one go, cannot read: both wait for a reconciliation (the photo stays where it
+      // was in storage).
+      var movedFrom = new Set();
+      local.forEach(function (ms, p) {
+        var key = storedKeyOf(nodeAt(p));
+        if (key && key !== p) movedFrom.add(key);
+        else if (held.get(p) !== ms) write.puts.set(p, ms);
+      });
+      held.forEach(function (h, p) {
+        if (!local.has(p) && !movedFrom.has(p)) write.removes.push(p);
+      });
       Array.from(write.puts.keys()).sort().forEach(function (p) {
         IDBFS.loadLocalEntry(p, function (err, entry) {
           if (err) throw err;
@@ -409,7 +538,7 @@ Module.tsStorage = (function () {
         try { w.tx.abort(); } catch (err) { /* over already */ }
       });
     }
-    var write = { puts: new Map(), removes: [], pulls: [], gone: [], filesChanged: false,
+    var write = { puts: new Map(), removes: [], pulls: [], gone: [], moves: [], filesChanged: false,
                   db: db, tx: null, givenUp: false, settled: false, timer: 0, release: null };
     syncs.add(write);
     if (leaving) return runAtOnce(write);
@@ -470,7 +599,7 @@ Module.tsStorage = (function () {
     timer = setTimeout(function () { finish(null, "no answer from IndexedDB"); }, kAnswerMs);
   }
 
-  // Reads every record of the database into the folder; done(ok, why).
+  // Reads the database into the folder, the pictures as stubs; done(ok, why).
   function load(d, done) {
     var finished = false;
     var timer = 0;
@@ -487,6 +616,13 @@ Module.tsStorage = (function () {
           if (typeof p !== "string" || p.indexOf(prefix) !== 0 || !entry ||
               !(entry.timestamp instanceof Date))
             return;  // not one of this folder's entries: left alone
+          if (r[2]) {
+            try {
+              makeStub(p, entry.timestamp.getTime());
+              held.set(p, entry.timestamp.getTime());
+            } catch (err) { /* its folder is not a folder: left alone */ }
+            return;
+          }
           IDBFS.storeLocalEntry(p, entry, function (err) {
             if (!err) held.set(p, entry.timestamp.getTime());
           });
@@ -495,12 +631,22 @@ Module.tsStorage = (function () {
       done(ok, why);
     }
     try {
+      // Every path in one request (a cursor's step per record would cost the start about a
+      // millisecond a photo); only what is not a picture is read whole. A picture's time is
+      // not in the listing: its stub is of time kUndated until the first reconciliation's
+      // listing dates it.
       var tx = d.transaction([IDBFS.DB_STORE_NAME], "readonly");
-      tx.objectStore(IDBFS.DB_STORE_NAME).openCursor().onsuccess = function (e) {
-        var cursor = e.target.result;
-        if (!cursor) return;
-        records.push([cursor.key, cursor.value]);
-        cursor.continue();
+      var files = tx.objectStore(IDBFS.DB_STORE_NAME);
+      files.getAllKeys().onsuccess = function (e) {
+        e.target.result.forEach(function (p) {
+          if (typeof p === "string" && isPicture(p)) {
+            records.push([p, { timestamp: new Date(kUndated) }, true]);
+            return;
+          }
+          var record = [p, null, false];
+          records.push(record);
+          files.get(p).onsuccess = function (e2) { record[1] = e2.target.result; };
+        });
       };
       tx.oncomplete = function () { finish(true); };
       tx.onabort = function () { finish(false, describe(tx.error)); };
@@ -546,6 +692,43 @@ Module.tsStorage = (function () {
     store: store,
     // Whether the browser granted the site persistence: the keepsakes stay until removed.
     persisted: function () { return persisted; },
+    // The game asks for the file at `p` (request `id`): 1 when its bytes are here, 0 when there
+    // is no such file, -1 when they are on their way (Module._ts_web_file_fetched(id, readable),
+    // never inside this call).
+    fetch: function (p, id) {
+      var node = nodeAt(p);
+      if (!node || !FS.isFile(node.mode)) return 0;
+      if (!storedKeyOf(node)) return 1;
+      fetchBytes(p, function (readable) { Module._ts_web_file_fetched(id, readable ? 1 : 0); });
+      return -1;
+    },
+    // The game has read the file at `p`: a picture IndexedDB holds as it is here goes back to
+    // being a stub.
+    release: function (p) {
+      var node = nodeAt(p);
+      if (!persistent || !isPicture(p) || !node || !FS.isFile(node.mode) || storedKeyOf(node))
+        return;
+      if (held.get(p) !== node.timestamp) return;  // not written yet: the bytes are only here
+      node.contents = null;
+      node.usedBytes = 0;
+      node.tsStored = p;
+    },
+    // Brings in the file's bytes where they are still in IndexedDB; done(readable).
+    fetchBytes: function (p, done) {
+      if (!storedKeyOf(nodeAt(p))) return done(!!nodeAt(p));
+      fetchBytes(p, done);
+    },
+    // Bytes of the folder's files the page holds, and how many files it lists.
+    heldBytes: function () {
+      var bytes = 0, count = 0;
+      localEntries().forEach(function (ms, p) {
+        var node = nodeAt(p);
+        if (!node || !FS.isFile(node.mode)) return;
+        count++;
+        bytes += node.usedBytes || 0;
+      });
+      return { bytes: bytes, files: count };
+    },
     // Resolves once every write made so far has settled: true when the whole folder is in
     // IndexedDB, false when something is not (a failed write, or storage for the visit only).
     idle: function () {
@@ -563,6 +746,16 @@ Module.tsStorage = (function () {
 // file cannot be read. The object URL is revoked a little later rather than at once: some
 // browsers start reading it only after the click has returned.
 Module.tsDownload = function (path, name) {
+  try { FS.stat(path); } catch (err) { return false; }
+  // A photo whose bytes are still in IndexedDB is read from there first.
+  Module.tsStorage.fetchBytes(path, function (readable) {
+    if (!readable || !tsOfferDownload(path, name))
+      Module.tsSay("storage: a photo could not be read back from the browser's storage for its download");
+  });
+  return true;
+};
+
+function tsOfferDownload(path, name) {
   var bytes;
   try { bytes = FS.readFile(path); } catch (err) { return false; }
   var url = URL.createObjectURL(new Blob([bytes], { type: "image/png" }));
@@ -575,4 +768,4 @@ Module.tsDownload = function (path, name) {
   a.remove();
   setTimeout(function () { URL.revokeObjectURL(url); }, 1000);
   return true;
-};
+}
