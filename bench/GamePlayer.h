@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -72,12 +73,15 @@ class GamePlayer {
  public:
   // draw: the window is drawn in every frame, as on a device; otherwise only render targets.
   // atlas: pictures share atlas pages (the game's default), else each is a texture of its own.
-  explicit GamePlayer(bool draw = true, const std::string& tag = "play", bool atlas = true)
+  // prepare: fills the writable folder before the game starts (photos kept earlier).
+  explicit GamePlayer(bool draw = true, const std::string& tag = "play", bool atlas = true,
+                      const std::function<void(const std::filesystem::path&)>& prepare = {})
       : draw_(draw) {
     folder_ = std::filesystem::temp_directory_path() /
               ("ts-bench-" + tag + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
+    if (prepare) prepare(folder_);
     // The driver's start launches the game from the shared globals' first values
     // (resetSharedGlobals), as a new process would.
     headless::Options o;

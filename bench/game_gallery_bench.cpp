@@ -1,12 +1,16 @@
 // The gallery: opening it with many photos kept, paging through it, and taking a photo. Played in
 // process through the headless driver, drawing every frame as a device would. Times are the game
-// thread's CPU time (bench::threadCpu): what a child waits for on the screen's own thread.
+// thread's CPU time (bench::threadCpu): what a child waits for on the screen's own thread; the
+// start's, which reads files, is wall time.
 //
 // Targets (docs/performance.md): the gallery opens within 100 ms of CPU with 100 photos kept and
 // nothing decoded yet; a page turn takes at most a frame's CPU (16.7 ms); taking a photo stalls
 // the game thread for at most a frame (the encoding is the picture saver's, off the game thread).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
 
 #include "bench/GamePlayer.h"
@@ -41,6 +45,84 @@ void plantPhotos(const std::filesystem::path& writable, int count) {
         .write(reinterpret_cast<const char*>(thumb->data()), static_cast<long>(thumb->size()));
   }
 }
+
+// The resident memory of this process, bytes (Linux's /proc/self/statm).
+size_t residentBytes() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// The game's start with 0, 200 or 1,000 photos kept: the driver's start and the title's first
+// frame (wall time: the start reads files on the game thread), then the gallery's opening; what
+// the process (its growth from before the start) and the texture cache hold after each. The
+// photos are planted once and linked into each run's folder before its start is timed.
+void BM_FirstFrameWithPhotos(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const std::filesystem::path planted =
+      std::filesystem::temp_directory_path() / ("ts-bench-planted-" + std::to_string(getpid()));
+  std::filesystem::remove_all(planted);
+  try {
+    plantPhotos(planted, count);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  double w0 = 0;  // the game's start: once the photos are in its folder
+  auto linkPhotos = [&](const std::filesystem::path& writable) {
+    const auto folder = writable / PhotoAlbum::kFolder;
+    std::filesystem::create_directories(folder);
+    for (const auto& e : std::filesystem::directory_iterator(planted / PhotoAlbum::kFolder))
+      std::filesystem::create_hard_link(e.path(), folder / e.path().filename());
+    w0 = bench::wallNow();
+  };
+  double firstFrame = 0, galleryOpen = 0;
+  double residentAtStart = 0, residentInGallery = 0, texturesAtStart = 0, texturesInGallery = 0;
+  for (auto _ : state) {
+    const double before = static_cast<double>(residentBytes());
+    std::optional<GamePlayer> p;
+    p.emplace(true, "first-frame", true, linkPhotos);
+    p->driver().runFrames(1);
+    glFinish();
+    const double w1 = bench::wallNow();
+    state.SetIterationTime(w1 - w0);
+    firstFrame += w1 - w0;
+    residentAtStart += static_cast<double>(residentBytes()) - before;
+    texturesAtStart += static_cast<double>(eng::Director::shared().getTextureCache().totalBytes());
+    state.PauseTiming();
+    p->wait(0.5);
+    auto [x, y] = p->centre("galleryButton");
+    const double g0 = bench::wallNow();
+    p->tap(x, y);
+    p->driver().runFrames(1);
+    glFinish();
+    galleryOpen += bench::wallNow() - g0;
+    residentInGallery += static_cast<double>(residentBytes()) - before;
+    texturesInGallery +=
+        static_cast<double>(eng::Director::shared().getTextureCache().totalBytes());
+    p.reset();
+    state.ResumeTiming();
+  }
+  std::filesystem::remove_all(planted);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["photos"] = count;
+  state.counters["first_frame_ms"] = firstFrame * 1e3 / n;
+  state.counters["gallery_open_ms"] = galleryOpen * 1e3 / n;
+  state.counters["resident_growth_mb_at_start"] = residentAtStart / n / 1e6;
+  state.counters["resident_growth_mb_in_gallery"] = residentInGallery / n / 1e6;
+  state.counters["textures_mb_at_start"] = texturesAtStart / n / 1e6;
+  state.counters["textures_mb_in_gallery"] = texturesInGallery / n / 1e6;
+}
+BENCHMARK(BM_FirstFrameWithPhotos)
+    ->Arg(0)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // From the title, a tap on the gallery's door and the frame that opens it, with the texture
 // cache emptied first (cold: every thumbnail is decoded from its file). Time: the tap and the
