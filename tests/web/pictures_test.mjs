@@ -52,11 +52,23 @@ try {
   const notWebp = pictures.filter((p) => !p.webp).map((p) => `${p.pack}: ${p.name}`);
   if (notWebp.length) failures.push(`pictures packaged as something else than WebP: ${notWebp.join(", ")}`);
 
-  // Where the browser allows (Chromium does) a worker decodes; elsewhere the main thread, here
-  // a page without OffscreenCanvas.
-  for (const way of ["worker", "page"]) {
+  // Where the browser allows (Chromium does) a worker decodes, reading the pixels through a 2D
+  // canvas once its probe says it premultiplies as the engine does; elsewhere the main thread
+  // (here a page without OffscreenCanvas), and through WebGL where a 2D canvas rounds otherwise
+  // (here one whose faint pixels come back a step off).
+  const offRounding = () => {
+    const read = CanvasRenderingContext2D.prototype.getImageData;
+    CanvasRenderingContext2D.prototype.getImageData = function (...args) {
+      const image = read.apply(this, args);
+      for (let i = 0; i < image.data.length; i += 4)
+        if (image.data[i + 3] > 0 && image.data[i + 3] < 128) image.data[i] ^= 1;
+      return image;
+    };
+  };
+  for (const way of ["worker 2d", "page 2d", "page webgl"]) {
     const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
-    if (way === "page") await context.addInitScript(() => { delete window.OffscreenCanvas; });
+    if (way.startsWith("page")) await context.addInitScript(() => { delete window.OffscreenCanvas; });
+    if (way === "page webgl") await context.addInitScript(offRounding);
     const page = await context.newPage();
     const pageErrors = [];
     page.on("pageerror", (e) => pageErrors.push(String(e)));
@@ -65,7 +77,7 @@ try {
     await page.waitForFunction(() => window.tattooStudio && window.tattooStudio.firstFrameMs > 0, null, { timeout: 60000 });
     await page.evaluate(() => window.tattooStudio.assetsLoaded);
     const where = await page.evaluate(() => Module.tsPictures.where());
-    if (where !== way) failures.push(`${way}: the pictures were decoded on the ${where}`);
+    if (where !== way) failures.push(`${way}: the pictures were decoded ${where}`);
     const log = await page.evaluate(() => window.tattooStudio.log.slice());
     if (log.some((l) => l.startsWith("pictures:"))) failures.push(`the page said: ${log.join(" | ")}`);
 

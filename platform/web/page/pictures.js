@@ -6,21 +6,37 @@
 // The packages carry every picture as lossless WebP (tools/web/packages.py), which the browser's
 // own decoder reads: the program carries no decoder for them. Each package's pictures are
 // decoded as it lands, before it is mounted, into the plain form the texture cache reads
-// (engine/image/PictureFile.h: "TSPIXELS", width and height, then straight RGBA8 rows), so the
-// engine premultiplies them exactly as it does a PNG's pixels. The exact bytes come through
-// WebGL: the picture uploaded as a texture with no premultiplication and no colour conversion,
-// read back from a framebuffer (a 2D canvas keeps its pixels premultiplied, which loses the
-// colour of faint pixels). A worker does it off the main thread where the browser has
-// OffscreenCanvas and WebGL in workers; elsewhere the main thread does, on a canvas of its own.
+// (engine/image/PictureFile.h: "TSPIXELS", width and height, then straight RGBA8 rows), which the
+// engine premultiplies as it does a PNG's pixels. What it uploads must be the PNG's to the last
+// bit. A 2D canvas is the quick way to the pixels, but it keeps them premultiplied and gives them
+// back divided again: exact once the engine premultiplies them only where the browser
+// premultiplies with the same rounding (round(c * a / 255)). So the first picture a decoder
+// reads is a probe, every alpha under assorted colours, held against that rounding; where it
+// differs the pixels come through WebGL instead, exact everywhere but slower (the picture
+// uploaded as a texture with no premultiplication and no colour conversion, read back from a
+// framebuffer). A worker does it off the main thread where the browser has OffscreenCanvas;
+// elsewhere the main thread does, on canvases of its own.
 Module.tsPictures = (function () {
   function decoder() {
+    // The probe: 256 x 16, pixel (x, y) of alpha x (tools: cwebp -lossless -exact of it).
+    var kProbe = "UklGRkYAAABXRUJQVlA4TDoAAAAv/8ADEAmASNoffYGI/qe+AAjiwP+zgYj+pw7CbKMJjGT+nPc8gUC" +
+                 "KUxhggUCS1H6jT8AE4O76lfsL";
+    function probePixel(x, y) {
+      return [(y * 17 + x * 29) & 255, (y * 43 + x * 13) & 255, (y * 71 + x * 5 + 128) & 255, x];
+    }
+    // As the engine premultiplies (engine/render/Texture2D.cpp: premultiplyAlpha).
+    function premultiplied(c, a) {
+      var t = c * a + 128;
+      return (t + (t >> 8)) >> 8;
+    }
+
     var gl = null;
     var tex = null;
     function context(makeCanvas) {
       if (gl) return gl;
-      var canvas = makeCanvas();
-      gl = canvas && canvas.getContext("webgl", { premultipliedAlpha: false, antialias: false,
-                                                  depth: false, stencil: false });
+      var glCanvas = makeCanvas();
+      gl = glCanvas && glCanvas.getContext("webgl", { premultipliedAlpha: false, antialias: false,
+                                                      depth: false, stencil: false });
       if (!gl) throw new Error("no WebGL to read the pictures back with");
       tex = gl.createTexture();
       gl.bindTexture(gl.TEXTURE_2D, tex);
@@ -48,47 +64,90 @@ Module.tsPictures = (function () {
       return img.decode().then(function () { URL.revokeObjectURL(url); return img; },
                                function (err) { URL.revokeObjectURL(url); throw err; });
     }
-    // The decoded-picture file of one WebP: header, then the rows top to bottom (the texture's
-    // first row is the framebuffer's row 0, the first readPixels gives).
-    function decode(bytes, makeCanvas) {
+    function file(w, h) {
+      var out = new Uint8Array(16 + w * h * 4);
+      "TSPIXELS".split("").forEach(function (c, i) { out[i] = c.charCodeAt(0); });
+      var header = new DataView(out.buffer);
+      header.setUint32(8, w, true);
+      header.setUint32(12, h, true);
+      return out;
+    }
+    function through2d(image, makeCanvas) {
+      var w = image.width, h = image.height;
+      var canvas = makeCanvas();
+      canvas.width = w;
+      canvas.height = h;
+      var c = canvas.getContext("2d", { willReadFrequently: true });
+      if (!c) throw new Error("no 2D canvas to read the pictures back with");
+      c.globalCompositeOperation = "copy";
+      c.drawImage(image, 0, 0);
+      var out = file(w, h);
+      out.set(c.getImageData(0, 0, w, h).data, 16);
+      return out;
+    }
+    // The rows top to bottom: the texture's first row is the framebuffer's row 0, the first
+    // readPixels gives.
+    function throughWebgl(image, makeCanvas) {
+      var w = image.width, h = image.height;
+      var g = context(makeCanvas);
+      if (w > g.getParameter(g.MAX_TEXTURE_SIZE) || h > g.getParameter(g.MAX_TEXTURE_SIZE))
+        throw new Error(w + " x " + h + " pixels, more than WebGL here takes");
+      g.texImage2D(g.TEXTURE_2D, 0, g.RGBA, g.RGBA, g.UNSIGNED_BYTE, image);
+      g.framebufferTexture2D(g.FRAMEBUFFER, g.COLOR_ATTACHMENT0, g.TEXTURE_2D, tex, 0);
+      if (g.checkFramebufferStatus(g.FRAMEBUFFER) !== g.FRAMEBUFFER_COMPLETE)
+        throw new Error("the picture cannot be read back");
+      var out = file(w, h);
+      g.readPixels(0, 0, w, h, g.RGBA, g.UNSIGNED_BYTE, out.subarray(16));
+      // Drops the texture's storage until the next picture.
+      g.texImage2D(g.TEXTURE_2D, 0, g.RGBA, 1, 1, 0, g.RGBA, g.UNSIGNED_BYTE, null);
+      return out;
+    }
+    // "2d" where the 2D canvas gives the probe's premultiplied pixels exactly, else "webgl".
+    function probe(makeCanvas) {
+      var bytes = Uint8Array.from(atob(kProbe), function (c) { return c.charCodeAt(0); });
       return picture(bytes).then(function (image) {
-        var w = image.width, h = image.height;
-        var g = context(makeCanvas);
-        if (w > g.getParameter(g.MAX_TEXTURE_SIZE) || h > g.getParameter(g.MAX_TEXTURE_SIZE))
-          throw new Error(w + " x " + h + " pixels, more than WebGL here takes");
-        g.texImage2D(g.TEXTURE_2D, 0, g.RGBA, g.RGBA, g.UNSIGNED_BYTE, image);
+        var px = through2d(image, makeCanvas).subarray(16);
         if (image.close) image.close();
-        g.framebufferTexture2D(g.FRAMEBUFFER, g.COLOR_ATTACHMENT0, g.TEXTURE_2D, tex, 0);
-        if (g.checkFramebufferStatus(g.FRAMEBUFFER) !== g.FRAMEBUFFER_COMPLETE)
-          throw new Error("the picture cannot be read back");
-        var out = new Uint8Array(16 + w * h * 4);
-        var header = new DataView(out.buffer);
-        "TSPIXELS".split("").forEach(function (c, i) { out[i] = c.charCodeAt(0); });
-        header.setUint32(8, w, true);
-        header.setUint32(12, h, true);
-        g.readPixels(0, 0, w, h, g.RGBA, g.UNSIGNED_BYTE, out.subarray(16));
-        // Drops the texture's storage until the next picture.
-        g.texImage2D(g.TEXTURE_2D, 0, g.RGBA, 1, 1, 0, g.RGBA, g.UNSIGNED_BYTE, null);
-        return out;
+        for (var y = 0; y < 16; ++y) {
+          for (var x = 0; x < 256; ++x) {
+            var want = probePixel(x, y), at = (y * 256 + x) * 4;
+            if (px[at + 3] !== x) return "webgl";
+            for (var k = 0; k < 3; ++k)
+              if (premultiplied(px[at + k], x) !== premultiplied(want[k], x)) return "webgl";
+          }
+        }
+        return "2d";
+      }).catch(function () { return "webgl"; });
+    }
+
+    var way = null;  // the probe's answer, a promise
+    // The decoded-picture file of one WebP, and the way it was read back.
+    function decode(bytes, makeCanvas) {
+      if (!way) way = probe(makeCanvas);
+      return way.then(function (how) {
+        return picture(bytes).then(function (image) {
+          try {
+            return { out: (how === "2d" ? through2d : throughWebgl)(image, makeCanvas), way: how };
+          } finally {
+            if (image.close) image.close();
+          }
+        });
       });
     }
-    // The context made ahead of the first picture; one that cannot be made fails that picture.
-    decode.warm = function (makeCanvas) {
-      try { context(makeCanvas); } catch (err) { /* said with the first picture */ }
-    };
     return decode;
   }
 
   var kNoWebgl = "no WebGL to read the pictures back with";
-  var onPage = null;  // the main thread's decoder, made the first time the worker cannot help
+  var onPage = null;  // the main thread's decoder, made the first time the workers cannot help
+  var lastWay = null;  // where and how the last picture was decoded, for where()
   function decodeHere(bytes) {
     if (!onPage) onPage = decoder();
-    return onPage(bytes, function () { return document.createElement("canvas"); });
+    return onPage(bytes, function () { return document.createElement("canvas"); })
+      .then(function (r) { lastWay = "page " + r.way; return r.out; });
   }
 
   // The workers: the same decoder, its source given as a Blob (no file of its own to deploy).
-  // A few of them, so that a package's pictures decode side by side on a phone's cores; each
-  // makes its WebGL context as it starts, while the program downloads, not at the first picture.
+  // A few of them, so that a package's pictures decode side by side on a phone's cores.
   var workers = [];
   var waiting = new Map();
   var nextId = 1;
@@ -104,10 +163,11 @@ Module.tsPictures = (function () {
     if (typeof OffscreenCanvas === "function" && typeof createImageBitmap === "function") {
       var source = "var decode = (" + decoder.toString() + ")();\n" +
         "function canvas() { return new OffscreenCanvas(1, 1); }\n" +
-        "decode.warm(canvas);\n" +
         "self.onmessage = function (e) {\n" +
         "  decode(e.data.bytes, canvas).then(\n" +
-        "    function (out) { self.postMessage({ id: e.data.id, out: out }, [out.buffer]); },\n" +
+        "    function (r) {\n" +
+        "      self.postMessage({ id: e.data.id, out: r.out, way: r.way }, [r.out.buffer]);\n" +
+        "    },\n" +
         "    function (err) { self.postMessage({ id: e.data.id, error: String(err) }); });\n" +
         "};\n";
       var url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
@@ -120,7 +180,10 @@ Module.tsPictures = (function () {
             if (!job) return;
             waiting.delete(e.data.id);
             w.pictures -= 1;
-            if (e.data.out) return job.resolve(e.data.out);
+            if (e.data.out) {
+              lastWay = "worker " + e.data.way;
+              return job.resolve(e.data.out);
+            }
             if (e.data.error.indexOf(kNoWebgl) < 0) return job.reject(e.data.error);
             waiting.set(e.data.id, job);
             giveUpWorkers();
@@ -151,8 +214,9 @@ Module.tsPictures = (function () {
 
   var said = false;
   return {
-    // Where the pictures are decoded: "worker" or "page" (the main thread).
-    where: function () { return workers.length ? "worker" : "page"; },
+    // Where the last picture was decoded, "worker" or "page" (the main thread), and how it was
+    // read back, "2d" or "webgl": "worker 2d".
+    where: function () { return lastWay; },
     // A package's files ({ name: bytes }) with every WebP decoded; one the browser cannot decode
     // is left out (the engine says which picture it misses) and said once a page.
     decodeAll: function (files) {
