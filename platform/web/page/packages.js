@@ -94,7 +94,9 @@ Module.tsPackages = (function () {
     p.data = null;
     p.index = null;
     p.landedMs = now();
-    Module.tsPictures.decodeAll(files).then(function (decoded) {
+    // A waiting screen's packages first, then the build's order.
+    var rank = function () { return hurried.indexOf(p) >= 0 ? -1 : p.order; };
+    Module.tsPictures.decodeAll(files, rank).then(function (decoded) {
       p.files = decoded;
       if (folder) tsMount(p);
     });

@@ -182,11 +182,14 @@ Module.tsPictures = (function () {
             w.pictures -= 1;
             if (e.data.out) {
               lastWay = "worker " + e.data.way;
-              return job.resolve(e.data.out);
+              job.resolve(e.data.out);
+            } else if (e.data.error.indexOf(kNoWebgl) < 0) {
+              job.reject(e.data.error);
+            } else {
+              waiting.set(e.data.id, job);
+              giveUpWorkers();
             }
-            if (e.data.error.indexOf(kNoWebgl) < 0) return job.reject(e.data.error);
-            waiting.set(e.data.id, job);
-            giveUpWorkers();
+            dispatch();
           };
         })(w);
         workers.push(w);
@@ -201,14 +204,35 @@ Module.tsPictures = (function () {
     return b.byteLength >= 12 && b[0] === 0x52 && b[1] === 0x49 && b[2] === 0x46 &&
            b[3] === 0x46 && b[8] === 0x57 && b[9] === 0x45 && b[10] === 0x42 && b[11] === 0x50;
   }
-  function decode(bytes) {
-    if (!workers.length) return decodeHere(bytes);
-    var least = workers.reduce(function (a, b) { return b.pictures < a.pictures ? b : a; });
-    least.pictures += 1;
-    return new Promise(function (resolve, reject) {
+  // The pictures not yet given to a worker. Each worker holds two at most, so that a package a
+  // waiting screen needs goes ahead of those that landed before it (its rank is lower).
+  var queued = [];
+  var kPerWorker = 2;
+  function dispatch() {
+    while (queued.length && workers.length) {
+      var free = workers.filter(function (w) { return w.pictures < kPerWorker; });
+      if (!free.length) return;
+      var best = 0;
+      for (var i = 1; i < queued.length; ++i)
+        if (queued[i].rank() < queued[best].rank()) best = i;
+      var job = queued.splice(best, 1)[0];
+      var w = free.reduce(function (a, b) { return b.pictures < a.pictures ? b : a; });
+      w.pictures += 1;
       var id = nextId++;
-      waiting.set(id, { bytes: bytes, resolve: resolve, reject: reject });
-      least.worker.postMessage({ id: id, bytes: bytes.slice() });
+      waiting.set(id, job);
+      w.worker.postMessage({ id: id, bytes: job.bytes.slice() });
+    }
+    // The workers gave up: the main thread takes what they had not started.
+    if (!workers.length) {
+      queued.forEach(function (v) { decodeHere(v.bytes).then(v.resolve, v.reject); });
+      queued = [];
+    }
+  }
+  function decode(bytes, rank) {
+    if (!workers.length) return decodeHere(bytes);
+    return new Promise(function (resolve, reject) {
+      queued.push({ bytes: bytes, rank: rank, resolve: resolve, reject: reject });
+      dispatch();
     });
   }
 
@@ -218,12 +242,13 @@ Module.tsPictures = (function () {
     // read back, "2d" or "webgl": "worker 2d".
     where: function () { return lastWay; },
     // A package's files ({ name: bytes }) with every WebP decoded; one the browser cannot decode
-    // is left out (the engine says which picture it misses) and said once a page.
-    decodeAll: function (files) {
+    // is left out (the engine says which picture it misses) and said once a page. rank(): the
+    // package's place when a worker is free, the lowest first.
+    decodeAll: function (files, rank) {
       var out = new Map();
       return Promise.all(files.map(function (f) {
         if (!isWebp(f[1])) return out.set(f[0], f[1]);
-        return decode(f[1]).then(function (d) { out.set(f[0], d); }, function (err) {
+        return decode(f[1], rank).then(function (d) { out.set(f[0], d); }, function (err) {
           if (!said) {
             said = true;
             Module.tsSay("pictures: the browser cannot decode " + f[0] + " (" + err +
