@@ -30,7 +30,14 @@ struct State {
   std::optional<WorkInProgress> kept;
   const void* keptFrom = nullptr;
   bool failing = false;  // the last write failed: the next failure says nothing
+  // The work takeUp brought its screen to last, for a host that makes that screen again before
+  // it enters (takeUpAgain).
+  std::optional<WorkInProgress> takenUp;
 };
+
+// The name of the scene takeUp made: a scene made later at the same address has none, so only
+// that one is taken up again.
+constexpr const char* kTakenUpScene = "resume: taken up";
 
 State& state() {
   static State s;
@@ -139,6 +146,8 @@ void keepRunningScreen() {
 }
 
 void takeUp(const WorkInProgress& w) {
+  State& s = state();
+  s.takenUp = w;
   if (w.activity == Activity::DressUp) {
     // As the choice screen opens the dress-up.
     Promolux::hideRectangleBanner();
@@ -146,6 +155,7 @@ void takeUp(const WorkInProgress& w) {
     Promolux::showInterstitialAds();
     eng::Scene* scene = girl_DRessup::createScene();
     if (auto* dressUp = screenIn<girl_DRessup>(scene)) dressUp->wear(w.worn);
+    if (scene) scene->setName(kTakenUpScene);
     eng::Director::shared().replaceScene(scene);
     return;
   }
@@ -154,6 +164,20 @@ void takeUp(const WorkInProgress& w) {
   leg_view = w.area == TattooArea::Leg ? 1 : 0;
   // As a page of the book opens it: the same ad and music rules.
   openPlayArea(w.design, [&w](TattooPlayArea* playArea) { playArea->resumeAt(w); });
+  if (eng::Scene* made = eng::Director::shared().getPendingScene())
+    if (screenIn<TattooPlayArea>(made)) made->setName(kTakenUpScene);
+}
+
+void takeUpAgain(const eng::Scene* early, eng::Scene* fresh) {
+  State& s = state();
+  if (!early || early->getName() != kTakenUpScene || !s.takenUp) return;
+  const WorkInProgress w = *s.takenUp;
+  if (w.activity == Activity::DressUp) {
+    if (auto* dressUp = screenIn<girl_DRessup>(fresh)) dressUp->wear(w.worn);
+  } else if (auto* playArea = screenIn<TattooPlayArea>(fresh)) {
+    playArea->resumeAt(w);
+  }
+  if (fresh) fresh->setName(kTakenUpScene);
 }
 
 void addContinueButtonTo(eng::Layer* title) {

@@ -14,7 +14,8 @@
 
 namespace eng {
 class Layer;
-}
+class Scene;
+}  // namespace eng
 
 namespace resume {
 
@@ -46,5 +47,10 @@ void addContinueButtonTo(eng::Layer* title);
 
 // Opens the work's screen and brings it to the work's point, as a tap on continueButton does.
 void takeUp(const WorkInProgress& work);
+// A host that makes a screen again in place of one made before it entered (the web page, once
+// the screen's pictures have landed): when `early` is the screen takeUp made, `fresh` is
+// brought to the same work (and takes its place as that screen); any other screen is left as
+// it is made.
+void takeUpAgain(const eng::Scene* early, eng::Scene* fresh);
 
 }  // namespace resume

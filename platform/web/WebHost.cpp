@@ -38,6 +38,7 @@
 #include "game/dressup/girl_DRessup.h"
 #include "game/gallery/Gallery_Screen.h"
 #include "game/grownups/SoundSettings.h"
+#include "game/resume/Resume.h"
 #include "game/screens/Level_Screen.h"
 #include "game/screens/Level_screen_book.h"
 #include "game/screens/Main_Screen.h"
@@ -202,6 +203,8 @@ bool sceneReady(eng::Scene* scene) {
       Promolux::RequestsHeld once;
       fresh = m.make();
     }
+    // A tattoo or an outfit taken up from the title: the new screen takes up the same work.
+    resume::takeUpAgain(scene, fresh);
     eng::Director::shared().replaceScene(fresh);
     return false;  // the fresh one is asked at the next frame boundary
   }

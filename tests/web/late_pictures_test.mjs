@@ -5,7 +5,8 @@
 // dress-up; into the gallery. The page keeps the driver's trace (?trace), and a tour on a slow
 // network must ask the ad bridge (banners shown and hidden, interstitials) and the sound (music
 // started, effects played) for exactly what the same tour asks for when every package is in:
-// a screen made afresh repeats none of its set-up's calls.
+// a screen made afresh repeats none of its set-up's calls. Last, a tattoo taken up from the title
+// on a slow network comes back at its stage once its pictures land.
 //
 //   node late_pictures_test.mjs [--build DIR]
 //
@@ -14,6 +15,7 @@
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
+import { playDesignInPage } from "./player.js";
 import { browserOrSkip, launchOptions, serveBuild } from "./server.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -132,6 +134,60 @@ try {
     check(same, `${tour.name}: on a slow network the ad bridge and the sound are asked exactly what ` +
                 `they are when every package is in (${slow.calls.length} calls` +
                 (same ? ")" : `; slow:\n    ${slow.calls.join("\n    ")}\n  every package in:\n    ${quick.calls.join("\n    ")}`));
+  }
+
+  // A tattoo taken up on a slow network: the snapshot kept by one visit, and the next visit
+  // (no service worker, so the packages come from the network again) touches continueButton
+  // before the play area's pictures are in. The play area made afresh once they land must be
+  // the work taken up, not a new one.
+  {
+    const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, hasTouch: true,
+                                               serviceWorkers: "block" });
+    const open = async () => {
+      const page = await context.newPage();
+      page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+      page.on("pageerror", (e) => errors.push(`page error: ${e.message}`));
+      await page.goto(site.url);
+      await page.waitForFunction(() => window.tattooStudio && window.tattooStudio.firstFrameMs !== null,
+                                 null, { timeout: 60000 });
+      return page;
+    };
+    const run = (page, line) => page.evaluate((l) => window.tattooStudio.command(l), line);
+    let page = await open();
+    await page.evaluate(() => window.tattooStudio.assetsLoaded);
+    const title = JSON.parse(await run(page, "dump"));
+    const play = title.nodes.find((n) => n.path === "playButton").box;
+    await run(page, `down ${(play[0] + play[2]) / 2} ${(play[1] + play[3]) / 2}`);
+    await run(page, `up ${(play[0] + play[2]) / 2} ${(play[1] + play[3]) / 2}`);
+    await run(page, "wait 0.8");
+    const reached = await page.evaluate(playDesignInPage, { design: 1, parts: 7, stopAt: 13 });
+    await page.evaluate(() => window.tattooStudio.stored());
+    await page.close();
+
+    const release = site.hold("/packs/design1.pack");
+    page = await open();
+    await page.waitForTimeout(500);
+    const d = JSON.parse(await run(page, "dump"));
+    await page.evaluate(() => window.tattooStudio.release());
+    const button = d.nodes.find((n) => n.path === "continueButton");
+    let back = null;
+    if (check(reached.stage === 13 && d.resume && d.resume.stage === 13 && button,
+              `a tattoo taken up: the next visit's title offers the work at stage 13 (${JSON.stringify(d.resume)})`)) {
+      const cdp = await context.newCDPSession(page);
+      const box = await page.locator("#canvas").boundingBox();
+      const at = [(button.box[0] + button.box[2]) / 2, (button.box[1] + button.box[3]) / 2];
+      const point = { x: box.x + (at[0] * box.width) / 1024, y: box.y + ((768 - at[1]) * box.height) / 768 };
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [point] });
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+      await page.waitForTimeout(600);
+      const waited = (await sceneNow(page)) === "Main_Screen";
+      release();
+      if (await entered(page, "Tatoo_Draw_Playarea_one")) back = JSON.parse(await run(page, "dump"));
+      check(waited && back && back.state.stage === 13,
+            `a tattoo taken up: the play area made afresh once its pictures land is back at stage 13 (${back ? back.state.stage : "not entered"})`);
+    }
+    release();
+    await context.close();
   }
 } finally {
   await browser.close();

@@ -1,8 +1,12 @@
 // The snapshot of the work in progress: its text read back as written, what is refused, and what
 // the game does with it: continueButton on the title, the snapshot gone once the work is over,
 // kept when the host goes to the background, and bad or unwritable snapshots said once.
+#include "engine/core/Director.h"
+#include "engine/scene/Scene.h"
+#include "game/resume/Resume.h"
 #include "game/resume/WorkInProgress.h"
 #include "game/tattoo/DesignTable.h"
+#include "game/tattoo/PlayAreas.h"
 #include "tests/game/tattoo/TattooPlayer.h"
 
 namespace fs = std::filesystem;
@@ -196,6 +200,31 @@ TEST_F(WorkInProgressGame, ContinuingOpensAsTheBookDoes) {
   const auto all = trace("audio");
   for (const json& e : all) fanfare = fanfare || e.value("file", "") == "maze_success.mp3";
   EXPECT_TRUE(fanfare);
+}
+
+// A host may make the taken-up screen again before it enters (the web page, once the screen's
+// pictures land): the new one takes up the same work, and a screen takeUp did not make is left
+// as it is made.
+TEST_F(WorkInProgressGame, AScreenMadeAgainBeforeItEntersTakesUpTheSameWork) {
+  start();
+  wait(1);
+  eng::Director& director = eng::Director::shared();
+  resume::takeUp(colouring());
+  eng::Scene* early = director.getPendingScene();
+  ASSERT_NE(early, nullptr);
+  eng::Scene* fresh = Tatoo_Draw_Playarea_three::createScene();
+  resume::takeUpAgain(early, fresh);
+  director.replaceScene(fresh);
+  run("frames 2");
+  EXPECT_EQ(scene(), "Tatoo_Draw_Playarea_three");
+  EXPECT_EQ(stage(), 17);
+
+  eng::Scene* fromTheBook = Tatoo_Draw_Playarea_three::createScene();
+  eng::Scene* again = Tatoo_Draw_Playarea_three::createScene();
+  resume::takeUpAgain(fromTheBook, again);
+  director.replaceScene(again);
+  run("frames 2");
+  EXPECT_EQ(stage(), 0);
 }
 
 // The play area's pulses never hit continueButton, nor the door and the settings.
