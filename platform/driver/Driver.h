@@ -1,10 +1,10 @@
 // The automation driver, the runner every host shares: it starts the game with the in-process
 // Java stand-in and the ad facade, and carries out driver commands: touches in design
 // coordinates, the back key, background and foreground, waits, dumps of the scene as JSON,
-// screenshots. What differs between hosts (clock, sound, GL) goes through DriverHost; without
-// one the driver runs the headless host (HeadlessHost.h): a virtual clock at the application's
-// frame interval, the recording audio backend, offscreen GL. See docs/automation.md for the
-// command language and the output formats.
+// screenshots. What differs between hosts (clock, sound, GL) goes through DriverHost
+// (DriverHost.h); without one the driver runs the headless host (HeadlessHost.h): a virtual clock
+// at the application's frame interval, the recording audio backend, offscreen GL. See
+// docs/automation.md for the command language and the output formats.
 #pragma once
 
 #include <iosfwd>
@@ -12,42 +12,12 @@
 #include <string>
 
 #include "platform/driver/Commands.h"
+#include "platform/driver/DriverHost.h"
 #include "platform/driver/Options.h"
-
-namespace eng {
-class AudioBackend;
-namespace jni {
-class JavaStandIn;
-}
-}  // namespace eng
 
 namespace headless {
 
 class HeadlessHost;
-
-// What a host brings to the driver: its clock, its sound, its GL context and renderer (the
-// headless host, the desktop window). A host given to the driver outlives it, and so must its
-// renderer: the driver's teardown frees textures.
-class DriverHost {
- public:
-  virtual ~DriverHost() = default;
-  // The backend the game's sound goes to; null: the recording one. Called once, by start().
-  virtual std::unique_ptr<eng::AudioBackend> makeAudioBackend() = 0;
-  // Called by start() once the ad facade's stand-in methods are registered: the host may serve
-  // some of them itself. The stand-in lives as long as the driver.
-  virtual void registerJava(eng::jni::JavaStandIn& java) = 0;
-  // Called by start() after the application asked for its surface and before it launches: makes
-  // the renderer and installs it as the director's render context. Empty, or why there is none.
-  virtual std::string startRenderer() = 0;
-  // `wait S` (frames < 0) and `frames N` (seconds < 0) on the host's own clock: the host runs
-  // each frame through Driver::stepFrame until the time or the count has passed, or it closes.
-  virtual void advance(double seconds, long long frames) = 0;
-  // `shot PATH`: empty when the picture was written, else the problem.
-  virtual std::string shot(const std::string& path) = 0;
-  // `lose-context`: the GL context destroyed and made again, the engine told on either side
-  // (Director::contextLost / contextReady). Empty when a new context draws, else the problem.
-  virtual std::string loseContext() = 0;
-};
 
 class Driver {
  public:

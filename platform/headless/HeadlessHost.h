@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/driver/Driver.h"
+#include "platform/driver/DriverHost.h"
 
 namespace eng {
 class GlesRenderer;
