@@ -36,7 +36,9 @@
 #include "platform/driver/InstallPaths.h"
 #include "platform/driver/Json.h"
 #include "platform/driver/Trace.h"
+#ifndef __EMSCRIPTEN__
 #include "platform/headless/HeadlessHost.h"
+#endif
 
 #ifndef TS_DEFAULT_ASSET_DIR
 #define TS_DEFAULT_ASSET_DIR "assets"
@@ -62,8 +64,8 @@ struct Driver::Impl {
     return s;
   }
   Trace trace;
-  // What the window and its stand-in offer the game; a host with other services (the browser)
-  // installs its own after start.
+  // What the window and its stand-in offer the game, unless the host has other services (the
+  // browser: DriverHost::services).
   platform::DesktopServices services;
   eng::jni::JavaStandIn java;
   int bannerHeight = 0;
@@ -324,13 +326,22 @@ std::string errorAnswer(int lineNumber, const std::string& message) {
 
 Driver::Driver(Options options, DriverHost* host)
     : impl_(std::make_unique<Impl>(options, &time_)), options_(std::move(options)), host_(host) {
+#ifndef __EMSCRIPTEN__
   if (!host_) {
     ownHost_ =
         std::make_unique<HeadlessHost>(options_.width, options_.height, options_.drawEveryFrame,
                                        [this](long long frames) { runFrames(frames); });
     host_ = ownHost_.get();
   }
+#endif
 }
+
+// The window and the headless run keep the driver's own services and no copy of the folder.
+eng::HostServices& DriverHost::services(platform::DesktopServices& desktop) {
+  return desktop;
+}
+
+void DriverHost::fileWritten(const std::string& /*path*/, bool /*ok*/) {}
 
 Driver::~Driver() {
   // The worker threads stop while the engine they report to is whole: every picture and file
@@ -400,16 +411,19 @@ void Driver::start() {
     f += ",\"ok\":";
     appendJsonBool(f, ok);
     impl_->trace.write(time_, "file", f);
+    host_->fileWritten(path, ok);
   });
 
   if (options_.seed) eng::Random::shared().seed(*options_.seed);
-  eng::HostServices::install(&m.services);
+  eng::HostServices::install(&host_->services(m.services));
 
   std::unique_ptr<eng::AudioBackend> backend = host_->makeAudioBackend();
   if (!backend) backend = std::make_unique<eng::RecordingAudioBackend>();
   eng::AudioEngine::shared().setBackend(std::move(backend));
-  eng::AudioEngine::shared().setObserver(
-      [this](const eng::AudioEvent& e) { impl_->trace.write(time_, "audio", audioFields(e)); });
+  // Each sound's trace line costs its making even where no trace is written (the page's sounds).
+  if (m.trace.isOpen())
+    eng::AudioEngine::shared().setObserver(
+        [this](const eng::AudioEvent& e) { impl_->trace.write(time_, "audio", audioFields(e)); });
 
   m.bannerHeight = options_.bannerHeight;
   platform::registerAdFacadeStandIn(m.java, [this] { return impl_->bannerHeight; });

@@ -1,7 +1,7 @@
 // The automation driver, the runner every host shares: it starts the game with the in-process
 // Java stand-in and the ad facade, and carries out driver commands: touches in design
 // coordinates, the back key, background and foreground, waits, dumps of the scene as JSON,
-// screenshots. What differs between hosts (clock, sound, GL) goes through DriverHost
+// screenshots. What differs between hosts (services, clock, sound, GL) goes through DriverHost
 // (DriverHost.h); without one the driver runs the headless host (HeadlessHost.h): a virtual clock
 // at the application's frame interval, the recording audio backend, offscreen GL. See
 // docs/automation.md for the command language and the output formats.
@@ -17,12 +17,10 @@
 
 namespace headless {
 
-class HeadlessHost;
-
 class Driver {
  public:
   // host: not owned, and it must outlive the driver; null: the driver makes and owns a headless
-  // host of the options' size, which it frees last.
+  // host of the options' size, which it frees last (not in the browser, whose page is the host).
   explicit Driver(Options options, DriverHost* host = nullptr);
   Driver(const Driver&) = delete;
   Driver& operator=(const Driver&) = delete;
@@ -59,8 +57,8 @@ class Driver {
   struct Impl;
   std::unique_ptr<Impl> impl_;
   Options options_;
-  std::unique_ptr<HeadlessHost> ownHost_;  // when none was given
-  DriverHost* host_;                       // never null
+  std::unique_ptr<DriverHost> ownHost_;  // when none was given
+  DriverHost* host_;                     // never null
   double time_ = 0;
   bool quit_ = false;
 };

@@ -1,6 +1,7 @@
-// What a host brings to the automation driver (Driver.h): its clock, its sound, its GL context
-// and renderer. Each host is one implementation: the headless host (platform/headless), the
-// desktop window (platform/desktop). A host knows the driver only through this header.
+// What a host brings to the automation driver (Driver.h): its services, its clock, its sound,
+// its GL context and renderer. Each host is one implementation: the headless host
+// (platform/headless), the desktop window (platform/desktop), the browser page (platform/web).
+// A host knows the driver only through this header.
 #pragma once
 
 #include <memory>
@@ -8,19 +9,29 @@
 
 namespace eng {
 class AudioBackend;
+class HostServices;
 namespace jni {
 class JavaStandIn;
 }
 }  // namespace eng
 
+namespace platform {
+class DesktopServices;
+}
+
 namespace headless {
 
-// A host given to the driver outlives it, and so must its renderer: the driver's teardown frees
-// textures.
+// A host given to the driver outlives it, and so must its renderer and its services: the
+// driver's teardown frees textures and uninstalls the services last.
 class DriverHost {
  public:
   virtual ~DriverHost() = default;
-  // The backend the game's sound goes to; null: the recording one. Called once, by start().
+  // Called once by start(), first: the services the game gets of its platform, installed for
+  // as long as the driver runs. `desktop` are the driver's own, set up from its options (the
+  // window's and the headless run's); a host with other ones (the browser) returns its own.
+  virtual eng::HostServices& services(platform::DesktopServices& desktop);
+  // The backend the game's sound goes to; null: the recording one. Called once, by start(),
+  // after services().
   virtual std::unique_ptr<eng::AudioBackend> makeAudioBackend() = 0;
   // Called by start() once the ad facade's stand-in methods are registered: the host may serve
   // some of them itself. The stand-in lives as long as the driver.
@@ -36,6 +47,10 @@ class DriverHost {
   // `lose-context`: the GL context destroyed and made again, the engine told on either side
   // (Director::contextLost / contextReady). Empty when a new context draws, else the problem.
   virtual std::string loseContext() = 0;
+  // After each file the game wrote (or failed to write: ok false), from start() on, on the game
+  // thread: a host that keeps a copy of the writable folder elsewhere (the browser's storage)
+  // follows it.
+  virtual void fileWritten(const std::string& path, bool ok);
 };
 
 }  // namespace headless

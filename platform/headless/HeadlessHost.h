@@ -1,5 +1,5 @@
 // The headless host: the driver's host when nothing else is given (the program's --headless, the
-// tests, the benchmarks, the page before it installs its canvas's renderer). Its clock is the
+// tests, the benchmarks). Its clock is the
 // driver's virtual one, its sound goes to the recording audio backend, and it draws with the
 // GLES renderer over an EGL context without a window into an offscreen frame of the --size.
 // TATTOO_STUDIO_NO_GL=1 in the environment runs it without GL, as on a machine that has none:

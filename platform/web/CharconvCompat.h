@@ -3,7 +3,8 @@
 // answer exactly as the headless driver does, so these follow the standard's rules: to_chars
 // writes the fewest significant digits that read back to the same value, in fixed or scientific
 // form, whichever is shorter (fixed on a tie); from_chars reads the "general" format (no leading
-// '+' or white space, no hex). Force-included into the web host's sources only (CMakeLists.txt).
+// '+' or white space, no hex). Force-included into the driver library's sources in the web build
+// only (platform/driver/CMakeLists.txt).
 #pragma once
 
 #ifdef __EMSCRIPTEN__

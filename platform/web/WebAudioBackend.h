@@ -8,10 +8,14 @@
 // Volumes and gains above 1 are heard as 1 (the loudness of the file); pan is -1 to 1, pitch a
 // playback-rate factor. Game thread only, like every backend.
 //
-// A browser that cannot make an audio context (no Web Audio, or one refused by a policy) is told
-// by the page at the first gesture; the host then puts the engine's recording backend in this
-// one's place, handing it the music (music()), and the game plays silent.
+// A browser without Web Audio gets the engine's recording backend from the host in place of this
+// one. One that cannot make an audio context after all (refused by a policy, or failing half-way)
+// is found out at the first gesture: the page says so, and this backend goes silent (goSilent),
+// keeping the game's sound from then on in a recording backend of its own, which starts with the
+// music the game asked for; the game plays silent.
 #pragma once
+
+#include <memory>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioBackend.h"
@@ -39,16 +43,21 @@ class WebAudioBackend final : public eng::AudioBackend {
   void stopAllEffects() override;
   void setEffectsVolume(float volume) override;
 
-  void update(double) override {}
+  void update(double dt) override;
 
-  // The music as the game asked for it (file, loop, paused), whether or not it is heard yet.
-  const eng::MusicState& music() const { return music_; }
+  // The page cannot make sound: every call goes to the recording backend from now on.
+  void goSilent();
 
   // The page's visibility: a hidden page is silent (the context is suspended) until it shows.
   static void setPageVisible(bool visible);
 
  private:
+  // The music as the game asked for it (file, loop, paused), whether or not it is heard yet, and
+  // the engine's volumes: what the recording backend starts from.
   eng::MusicState music_;
+  float musicVolume_ = 1.0f;
+  float effectsVolume_ = 1.0f;
+  std::unique_ptr<eng::RecordingAudioBackend> silent_;  // once the page has no sound
 };
 
 }  // namespace web

@@ -1,10 +1,11 @@
 // The browser host. The game runs inside the automation driver (platform/driver/Driver.h), which
-// already is a complete host: the in-process Java stand-in with the ad facade, the host entry,
-// the launch, the frame clock and the command language. This file adds what a page has: the
-// canvas's WebGL context with the GLES 2 renderer drawing into it, Web Audio, pointer and key
-// input, the page's visibility, a lost WebGL context, the writable folder in the browser's
-// persistent storage, the host services of a page (no more-apps page; a photo taken out of the
-// gallery is a download), and screens that wait for their asset packages (Loading, below).
+// brings the in-process Java stand-in with the ad facade, the host entry, the launch, the frame
+// clock and the command language; the page is its host (DriverHost.h), as the window and the
+// headless host are, and brings what a page has: the host services of a page (no more-apps
+// page; a photo taken out of the gallery is a download), Web Audio, the canvas's WebGL context
+// with the GLES 2 renderer drawing into it, the writable folder in the browser's persistent
+// storage, pointer and key input, the page's visibility, a lost WebGL context, and screens that
+// wait for their asset packages (Loading, below).
 //
 // The clock: each animation frame of the browser runs as many of the game's fixed frames (1/60 s)
 // as real time has passed, so the game runs at the same pace on a 60 Hz or a 120 Hz screen and the
@@ -24,7 +25,6 @@
 #include <string>
 
 #include "engine/audio/AudioEngine.h"
-#include "engine/audio/RecordingAudioBackend.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
@@ -44,6 +44,7 @@
 #include "game/screens/Main_Screen.h"
 #include "game/tattoo/PlayAreas.h"
 #include "platform/driver/Driver.h"
+#include "platform/driver/DriverHost.h"
 #include "platform/web/PageScript.h"
 #include "platform/web/WebAudioBackend.h"
 #include "platform/web/WebEntryPoints.h"
@@ -126,10 +127,27 @@ class WebServices : public eng::HostServices {
   }
 };
 
-struct Host {
+// The page as the driver's host (DriverHost.h): its services, Web Audio, the canvas's renderer,
+// and the driver's own virtual clock for `wait` and `frames` (the page's ticks run the rest).
+struct Host final : headless::DriverHost {
+  eng::HostServices& services(platform::DesktopServices&) override { return pageServices; }
+  std::unique_ptr<eng::AudioBackend> makeAudioBackend() override;
+  // The ad facade's stand-in answers everything: there are no ads in the browser.
+  void registerJava(eng::jni::JavaStandIn&) override {}
+  std::string startRenderer() override;
+  void advance(double seconds, long long frames) override;
+  std::string shot(const std::string& path) override;
+  std::string loseContext() override;
+  // Every picture the game writes is copied into IndexedDB right away, so it survives a reload.
+  void fileWritten(const std::string&, bool ok) override {
+    if (ok) web::page::storeFolder(false);
+  }
+
   std::unique_ptr<headless::Driver> driver;
-  WebServices services;
+  WebServices pageServices;
+  web::WebAudioBackend* webAudio = nullptr;  // the engine's backend, when it is Web Audio
   std::unique_ptr<eng::GlesRenderer> renderer;
+  std::string cannotDraw;  // why no renderer could be made at start
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
   double lastTickMs = -1;
   double owedSeconds = 0;  // real time not yet run as frames
@@ -346,32 +364,58 @@ std::unique_ptr<eng::GlesRenderer> makeRenderer(std::string& why) {
   return eng::GlesRenderer::create(config, &why);
 }
 
-// Puts `backend` in place of the engine's current one, carrying over the music the game started
-// (and whether it is paused).
-void replaceAudioBackend(std::unique_ptr<eng::AudioBackend> backend, const eng::MusicState& music) {
-  eng::AudioEngine& audio = eng::AudioEngine::shared();
-  audio.setBackend(std::move(backend));
-  if (!music.file.empty()) {
-    audio.backend().playMusic(music.file, music.loop);
-    if (music.paused) audio.backend().pauseMusic();
-  }
-}
+// ---- The host -------------------------------------------------------------------------------
 
-// The engine starts with the recording backend the driver installs; the music the launch
-// started is handed over to the browser's audio. A browser without Web Audio keeps the recording
-// backend: the game plays silent.
-void installWebAudio(bool traced) {
-  eng::AudioEngine& audio = eng::AudioEngine::shared();
-  // Each sound's trace line costs its making even where no trace is written.
-  if (!traced) audio.setObserver({});
+// `shot` and `lose-context` have no picture of the driver's own to work on: the page is looked
+// at through a screenshot of the page, and the browser takes the canvas's context away itself.
+constexpr const char* kNoPictureOfItsOwn =
+    "no GL renderer: the page draws into its canvas; take a screenshot of the page";
+
+// Web Audio, or the recording backend (the game plays silent) in a browser without it.
+std::unique_ptr<eng::AudioBackend> Host::makeAudioBackend() {
   if (!web::page::audioAvailable()) {
     web::page::audioGoSilent("no Web Audio");
-    return;
+    return nullptr;
   }
-  eng::MusicState music;
-  if (auto* recording = dynamic_cast<eng::RecordingAudioBackend*>(&audio.backend()))
-    music = recording->music();
-  replaceAudioBackend(std::make_unique<web::WebAudioBackend>(), music);
+  auto backend = std::make_unique<web::WebAudioBackend>();
+  webAudio = backend.get();
+  return backend;
+}
+
+// The canvas's renderer as the director's render context, and the screens' wait for their
+// packages. A context lost while the page loaded leaves the loading bar until the browser gives
+// it back, and the first frame follows (ts_web_context_restored).
+std::string Host::startRenderer() {
+  std::string why;
+  renderer = makeRenderer(why);
+  eng::Director& director = eng::Director::shared();
+  if (!renderer && gl > 0 && emscripten_is_webgl_context_lost(gl)) {
+    emscripten_webgl_destroy_context(gl);
+    gl = 0;
+    contextLost = true;
+    director.contextLost();
+    web::page::contextLostSaid();
+  } else if (!renderer) {
+    cannotDraw = why;
+    return why;
+  } else {
+    director.setRenderContext(renderer.get());
+  }
+  director.setSceneReadiness(sceneReady);
+  return renderer ? std::string() : why;
+}
+
+void Host::advance(double seconds, long long frames) {
+  if (frames < 0) frames = std::llround(seconds / eng::Director::shared().getAnimationInterval());
+  driver->runFrames(frames);
+}
+
+std::string Host::shot(const std::string& /*path*/) {
+  return std::string("screenshots need a renderer (") + kNoPictureOfItsOwn + ")";
+}
+
+std::string Host::loseContext() {
+  return std::string("losing the context needs a renderer (") + kNoPictureOfItsOwn + ")";
 }
 
 // What the page last said of itself (ts_web_visibility): shown and not held upright. Kept apart
@@ -388,7 +432,7 @@ EMSCRIPTEN_KEEPALIVE void ts_web_start() {
   if (gHost) return;
   // The launch makes the title screen: its pictures first (the page calls again once they are in).
   if (!web::page::titlePackageIn()) return;
-  gHost = new Host();  // lives as long as the page
+  gHost = new Host();  // lives as long as the page, the driver's host
   headless::Options options;
   options.headless = true;
   options.assets = kAssetFolder;
@@ -397,7 +441,7 @@ EMSCRIPTEN_KEEPALIVE void ts_web_start() {
   options.height = kFrameHeight;
   const bool traced = web::page::traceAsked();
   if (traced) options.trace = kTraceFile;
-  gHost->driver = std::make_unique<headless::Driver>(options);
+  gHost->driver = std::make_unique<headless::Driver>(options, gHost);
   gHost->driver->start();
   // A page hidden or held upright before the title's pictures were in (the page attaches its
   // watch at the first call, which waited for them) starts as in the background.
@@ -406,32 +450,11 @@ EMSCRIPTEN_KEEPALIVE void ts_web_start() {
     if (eng::Application* app = eng::Application::getInstance())
       app->applicationDidEnterBackground();
   }
-  // After start: the driver installs the desktop's services, which a page does not have.
-  eng::HostServices::install(&gHost->services);
-  installWebAudio(traced);
-  // Every picture the game writes is copied into IndexedDB right away, so it survives a reload.
-  eng::FileUtils::shared().setWriteObserver([](const std::string&, bool ok) {
-    if (ok) web::page::storeFolder(false);
-  });
-
-  std::string why;
-  gHost->renderer = makeRenderer(why);
-  if (!gHost->renderer && gHost->gl > 0 && emscripten_is_webgl_context_lost(gHost->gl)) {
-    // Lost while the page loaded: the loading bar stays until the browser gives it back, and
-    // the first frame follows (ts_web_context_restored).
-    emscripten_webgl_destroy_context(gHost->gl);
-    gHost->gl = 0;
-    gHost->contextLost = true;
-    eng::Director::shared().contextLost();
-    web::page::contextLostSaid();
-  } else if (!gHost->renderer) {
-    // The page shows the grown-up a message in words (#nogl) in place of the game.
-    web::page::cannotDraw(why);
+  // The page shows the grown-up a message in words (#nogl) in place of the game.
+  if (!gHost->renderer && !gHost->contextLost) {
+    web::page::cannotDraw(gHost->cannotDraw);
     return;
-  } else {
-    eng::Director::shared().setRenderContext(gHost->renderer.get());
   }
-  eng::Director::shared().setSceneReadiness(sceneReady);
   // The page's own animation-frame loop calls ts_web_tick: Emscripten's main loop would bring
   // its whole browser library (15 KB of script) into the download for this one call.
   web::page::runFrames();
@@ -452,13 +475,10 @@ EMSCRIPTEN_KEEPALIVE void ts_web_package_landing() {
   if (pending && pageHasPackagesFor(screenOf(pending), false) == 0) gHost->builtEarly = pending;
 }
 
-// The page could not make an audio context (refused, or it failed half-way): the recording
-// backend takes the Web Audio backend's place, with its music, and the game plays silent.
+// The page could not make an audio context (refused, or it failed half-way): the Web Audio
+// backend keeps the game's sound in a recording backend from now on, and the game plays silent.
 EMSCRIPTEN_KEEPALIVE void ts_web_audio_unavailable() {
-  auto* webAudio = dynamic_cast<web::WebAudioBackend*>(&eng::AudioEngine::shared().backend());
-  if (!webAudio) return;
-  const eng::MusicState music = webAudio->music();
-  replaceAudioBackend(std::make_unique<eng::RecordingAudioBackend>(), music);
+  if (gHost && gHost->webAudio) gHost->webAudio->goSilent();
 }
 
 // A picture file as the texture cache uploads it (read through decodePicture, premultiplied):
@@ -566,10 +586,10 @@ EMSCRIPTEN_KEEPALIVE void ts_web_back_key(int pressed) {
 // title), so the browser's back goes on to leave the page.
 EMSCRIPTEN_KEEPALIVE int ts_web_history_back() {
   if (!gHost || !gHost->renderer) return 1;
-  gHost->services.endAsked = false;
+  gHost->pageServices.endAsked = false;
   ts_web_back_key(1);
   ts_web_back_key(0);
-  return gHost->services.endAsked ? 0 : 1;
+  return gHost->pageServices.endAsked ? 0 : 1;
 }
 
 // The page is going into the background or away. A picture save completes in the frame after
@@ -590,7 +610,7 @@ EMSCRIPTEN_KEEPALIVE void ts_web_leaving() {
 
 // IndexedDB's answer to a fetchFile: the file's bytes are on the page (readable) or not.
 EMSCRIPTEN_KEEPALIVE void ts_web_file_fetched(int id, int readable) {
-  if (gHost) gHost->services.fetched(id, readable != 0);
+  if (gHost) gHost->pageServices.fetched(id, readable != 0);
 }
 
 // Another page of the site (a second tab, the installed app) wrote or removed files that this

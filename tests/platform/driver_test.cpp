@@ -14,6 +14,8 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
+#include "engine/core/FileWriter.h"
+#include "engine/core/HostServices.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "platform/driver/Commands.h"
@@ -362,4 +364,37 @@ TEST_F(DriverRun, AGivenHostServesTheClockTheSoundAndTheGl) {
   const std::vector<std::string> expected = {"audio", "java", "renderer", "advance 0.500000 -1",
                                              "advance -1.000000 7"};
   EXPECT_EQ(host.calls, expected);
+}
+
+// A host with services of its own (the browser's) has them installed for the run in place of the
+// driver's, and hears of each file the game writes (the browser copies it into its storage).
+TEST_F(DriverRun, AGivenHostsServicesAreTheGamesAndItHearsEveryWrite) {
+  struct Host : DriverHost {
+    eng::HostServices own;
+    std::vector<std::string> written;
+    eng::HostServices& services(platform::DesktopServices&) override { return own; }
+    std::unique_ptr<eng::AudioBackend> makeAudioBackend() override { return nullptr; }
+    void registerJava(eng::jni::JavaStandIn&) override {}
+    std::string startRenderer() override { return "no GL here"; }
+    void advance(double, long long) override {}
+    std::string shot(const std::string&) override { return "no shot"; }
+    std::string loseContext() override { return "nothing to lose"; }
+    void fileWritten(const std::string& path, bool ok) override {
+      written.push_back(path + (ok ? " written" : " failed"));
+    }
+  } host;
+  Options o;
+  o.headless = true;
+  o.writable = folder.string();
+  const std::string note = (folder / "note.txt").string();
+  {
+    Driver driver(o, &host);
+    driver.start();
+    EXPECT_EQ(&eng::HostServices::current(), &host.own);
+    eng::FileWriter::write(note, "kept");
+    driver.runFrames(1);  // the write is reported on the game thread, at the next frame
+    EXPECT_NE(std::find(host.written.begin(), host.written.end(), note + " written"),
+              host.written.end());
+  }
+  EXPECT_NE(&eng::HostServices::current(), &host.own);
 }
