@@ -41,16 +41,20 @@ Image opaquePhotoFrom(const Image& premultiplied, int top, int height) {
   return photo;
 }
 
-Image photographScreen(Layer* screen, const std::vector<Node*>& leaveOut) {
-  if (!screen || !Director::shared().getRenderContext()) return {};
+void keepPhotoOf(Layer* screen, const std::vector<Node*>& leaveOut) {
   const Size size = Director::shared().getWinSize();
-  RenderTexture* film =
-      RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
-  film->beginWithClear({0, 0, 0, 1});
-  exposeScreen(film, screen, leaveOut);
-  film->end();
-  std::optional<Image> pixels = film->readPixels();
-  return pixels ? std::move(*pixels) : Image{};
+  std::optional<Image> read;
+  if (screen && Director::shared().getRenderContext()) {
+    RenderTexture* film =
+        RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
+    film->begin();
+    exposeScreen(film, screen, leaveOut);
+    film->end();
+    read = film->takePixels();
+  }
+  if (!read) return PhotoAlbum::keep(nullptr);  // no renderer: said in the log, nothing kept
+  auto pixels = std::make_shared<const Image>(std::move(*read));
+  PhotoAlbum::keepDeveloped([pixels] { return opaquePhotoFrom(*pixels, 0, pixels->height); });
 }
 
 namespace {
@@ -91,7 +95,7 @@ void addCameraButton(Layer* screen, float x, float y,
         std::vector<Node*> out = leaveOut ? leaveOut() : std::vector<Node*>{};
         out.push_back(button);
         out.push_back(veil);
-        PhotoAlbum::keep(std::make_shared<const Image>(photographScreen(screen, out)));
+        keepPhotoOf(screen, out);
         playEffectOnce(kShutterSound);
         fire(veil);
       });

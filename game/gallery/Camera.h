@@ -14,19 +14,20 @@ class Node;
 class RenderTexture;
 }  // namespace eng
 
-// The screen as it is drawn now, with the nodes of leaveOut (and their children) left out, at
-// the design size (1024 x 768 pixels), opaque. A screen squeezed below the top banner is drawn
-// at its full height: a keepsake has no banner strip. Nothing on screen changes. Empty without a
-// renderer. Costs one offscreen draw and a read-back on the game thread; the encoding is the
+// Keeps a photo of the screen as it is drawn now, with the nodes of leaveOut (and their children)
+// left out, at the design size (1024 x 768 pixels), opaque, in the gallery (PhotoAlbum). A
+// screen squeezed below the top banner is drawn at its full height: a keepsake has no banner
+// strip. Nothing on screen changes. Without a renderer nothing is kept. Costs one offscreen
+// draw and a read-back on the game thread; making the photo of it and encoding it are the
 // picture saver's.
-eng::Image photographScreen(eng::Layer* screen, const std::vector<eng::Node*>& leaveOut);
+void keepPhotoOf(eng::Layer* screen, const std::vector<eng::Node*>& leaveOut);
 
-// What photographScreen draws, drawn into the film between the caller's begin and end (over
-// transparent, in an area of a larger film: a photo read back with another picture).
+// What keepPhotoOf draws, drawn into the film between the caller's begin and end, over
+// transparent (in an area of a larger film: a photo read back with another picture).
 void exposeScreen(eng::RenderTexture* film, eng::Layer* screen,
                   const std::vector<eng::Node*>& leaveOut);
-// The photo in rows [top, top + height) of a film exposeScreen drew over transparent, read back
-// premultiplied (RenderTexture::takePixels): the same pixels photographScreen gives. Any thread.
+// The photo in rows [top, top + height) of a film exposeScreen drew into, read back
+// premultiplied (RenderTexture::takePixels): the screen over opaque black. Any thread.
 eng::Image opaquePhotoFrom(const eng::Image& premultiplied, int top, int height);
 
 // The dress-up's camera: a button (cameraButton) that photographs the screen without the nodes

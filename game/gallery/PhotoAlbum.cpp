@@ -118,25 +118,40 @@ std::vector<Photo> PhotoAlbum::photos() {
   return found;
 }
 
-void PhotoAlbum::keep(std::shared_ptr<const eng::Image> photo, std::function<void(bool)> done) {
+namespace {
+
+// Numbers the photo and hands it and its thumbnail to the picture saver: `photo`, or what
+// `develop` makes of its read-back on the worker.
+void keepPhoto(std::shared_ptr<const eng::Image> photo, std::function<eng::Image()> develop,
+               std::function<void(bool)> done) {
   auto fail = [&](const std::string& why) {
     eng::log(eng::LogPriority::Warn, kLogTag, "photo not kept: " + why);
     if (done) done(false);
   };
-  if (!photo || photo->empty()) return fail("there was no picture to keep (no renderer)");
-  const std::string folder = folderPath();
+  if (!develop && (!photo || photo->empty()))
+    return fail("there was no picture to keep (no renderer)");
+  const std::string folder = PhotoAlbum::folderPath();
   if (!eng::FileUtils::createFolder(folder)) return fail("cannot make the folder " + folder);
 
   const int number = nextNumber(folder);
   if (!number) return fail("every number is taken in " + folder);
-  const std::string path = folder + photoName(number);
+  const std::string path = folder + PhotoAlbum::photoName(number);
   // The photo first, and its thumbnail only once the photo is written: a thumbnail without its
   // photo is a picture the gallery never shows, and one a later photo could be taken for.
   std::vector<eng::PictureFile> files = {
       {path, photo, 1},
-      {folder + thumbnailName(number), photo, kThumbnailShrink, /*onlyAfterThePrevious=*/true}};
+      {folder + PhotoAlbum::thumbnailName(number), photo, PhotoAlbum::kThumbnailShrink,
+       /*onlyAfterThePrevious=*/true}};
+  eng::PictureSaver::Develop developOnWorker;
+  if (develop)
+    developOnWorker = [develop = std::move(develop)](std::vector<eng::PictureFile>& pictures) {
+      auto made = std::make_shared<const eng::Image>(develop());
+      if (made->empty()) return;  // both fail
+      for (eng::PictureFile& picture : pictures) picture.image = made;
+    };
   eng::PictureSaver::save(
-      std::move(files), [path, done = std::move(done)](const std::vector<bool>& written) {
+      std::move(files), std::move(developOnWorker),
+      [path, done = std::move(done)](const std::vector<bool>& written) {
         const bool kept = written[0];
         if (!kept)
           eng::log(eng::LogPriority::Warn, kLogTag, "photo not kept: cannot write " + path);
@@ -144,6 +159,17 @@ void PhotoAlbum::keep(std::shared_ptr<const eng::Image> photo, std::function<voi
           eng::log(eng::LogPriority::Warn, kLogTag, "photo kept without its thumbnail: " + path);
         if (done) done(kept);
       });
+}
+
+}  // namespace
+
+void PhotoAlbum::keep(std::shared_ptr<const eng::Image> photo, std::function<void(bool)> done) {
+  keepPhoto(std::move(photo), nullptr, std::move(done));
+}
+
+void PhotoAlbum::keepDeveloped(std::function<eng::Image()> develop,
+                               std::function<void(bool)> done) {
+  keepPhoto(nullptr, std::move(develop), std::move(done));
 }
 
 namespace {

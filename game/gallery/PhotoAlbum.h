@@ -43,6 +43,11 @@ class PhotoAlbum {
   // said once in the log. An empty photo (no renderer to take it with) is not kept.
   static void keep(std::shared_ptr<const eng::Image> photo,
                    std::function<void(bool kept)> done = {});
+  // As keep, but the photo is made on the picture saver's worker just before it is written
+  // (`develop` turns a read-back into the photo there, touching no engine object); one it makes
+  // empty is not kept.
+  static void keepDeveloped(std::function<eng::Image()> develop,
+                            std::function<void(bool kept)> done = {});
 
   static constexpr const char* kBinFolder = "bin";
   static constexpr int kBinDays = 30;
