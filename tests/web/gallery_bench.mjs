@@ -11,7 +11,8 @@
 //  - heldMB: bytes of the writable folder's files the page holds (in its file system) at the
 //    first frame; jsHeapMB: the JS heap in use then, after a garbage collection (CDP
 //    Performance.getMetrics, JSHeapUsedSize); wasmMB: the program's memory;
-//  - galleryMs: from the door's tap to the first page's six thumbnails shown, and heldMB and
+//  - galleryMs: from the door's tap (every package in) to the first page's thumbnails shown
+//    (polled a frame and a dump at a time, so it counts in steps of those), and heldMB and
 //    jsHeapMB again once every page has been turned and the gallery is back on its first.
 // Medians of the runs go to standard output, every run to FILE (default
 // DIR/bench/gallery.json). Exits 77 (skipped) without the build, chromium or playwright-core.
@@ -108,6 +109,9 @@ async function oneRun(count) {
       await page.waitForTimeout(2);
     }
   };
+  // Every package in again (from the worker's cache) before the door's tap, so that the gallery's
+  // time is its pictures' and not its package's.
+  await ts(() => window.tattooStudio.assetsLoaded);
   await command("wait 0.5");
   const t0 = await ts(() => performance.now());
   await tapNode("galleryButton");
