@@ -20,10 +20,11 @@ SCENES = ["title", "activity choice", "book", "play area", "dress-up"]
 BASE = ["program", "name", "run_name", "repetition_index", "iterations", "real_time", "cpu_time",
         "time_unit", "label", "error_message"]
 # Before the decoder, pool, prefetch and atlas (commit 01764d4, release build, medians of 3
-# repetitions; docs/performance.md): the busiest frame's draw calls of each screen of SCREENS,
-# and the whole game's peak resident memory.
+# repetitions; docs/performance.md): the busiest frame's draw calls of each screen of SCREENS.
+# The peak memory of that time is not compared: it was read from wait4's ru_maxrss, which a child
+# started by posix_spawn inherits from the benchmark, so it was the benchmark's own peak. The
+# atlas's share, measured in turn from the program's VmHWM, stands in for it.
 BEFORE_DRAW_CALLS = [7, 11, 14, 28, 36, 22]
-BEFORE_PEAK_RSS_MB = 188.6
 # What the atlas's pages may add to the whole game's peak resident memory.
 ATLAS_EXTRA_RSS_MB = 3.0
 SKIP = {"family_index", "per_family_instance_index", "run_type", "repetitions", "threads",
@@ -210,9 +211,6 @@ def main():
             print(f"  without the atlas (TATTOO_STUDIO_NO_ATLAS=1, in turn)"
                   f" {g['peak_rss_no_atlas_mb']:.1f} MB: the atlas adds {g['atlas_extra_mb']:.1f} MB"
                   f" (target <= {ATLAS_EXTRA_RSS_MB}: {verdict(g['atlas_extra_mb'] <= ATLAS_EXTRA_RSS_MB)})")
-        if BEFORE_PEAK_RSS_MB:
-            print(f"  against before ({BEFORE_PEAK_RSS_MB} MB): target no higher:"
-                  f" {verdict(g['peak_rss_mb'] <= BEFORE_PEAK_RSS_MB)}")
 
     p = find(m, "DecodePack/libpng_vs_deflate")
     if p:
