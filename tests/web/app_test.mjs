@@ -16,29 +16,18 @@ import { execFileSync } from "node:child_process";
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
 
 import { playDesignInPage } from "./player.js";
 import { browserOrSkip, launchOptions, serveBuild } from "./server.mjs";
+import { checks, commandLine } from "./script.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
+const { here, buildDir, pathOption } = commandLine(import.meta.url);
 const source = path.resolve(here, "../..");
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 && args[i + 1] ? path.resolve(args[i + 1]) : fallback;
-};
-const buildDir = option("--build", path.resolve(source, "build/web"));
-const outDir = option("--out", path.join(buildDir, "app-test"));
+const outDir = pathOption("--out", path.join(buildDir, "app-test"));
 
 const { chromium, chromiumPath } = await browserOrSkip(buildDir, ["index.html", "sw.js", "manifest.webmanifest", "tattoo-studio.wasm", "gen/packages.json"]);
 
-const failures = [];
-function check(ok, what) {
-  console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
-  if (!ok) failures.push(what);
-  return ok;
-}
+const { check, noConsoleErrors, finish } = checks();
 
 // The second build: the site's files as they are, stamped with another id, as a deploy of a new
 // build would put them where the first was.
@@ -359,9 +348,5 @@ try {
   await site.close();
 }
 
-check(errors.length === 0, `no console errors${errors.length ? ": " + errors.join(" | ") : ""}`);
-if (failures.length) {
-  console.log(`${failures.length} check(s) failed`);
-  process.exit(1);
-}
-console.log("all checks passed");
+noConsoleErrors(errors);
+finish();

@@ -13,19 +13,13 @@
 // DIR/browser-test). Exits 77 (skipped) when the web build, chromium or playwright-core is missing.
 import { mkdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
 
 import { playDesignInPage } from "./player.js";
 import { browserOrSkip, launchOptions, serveBuild } from "./server.mjs";
+import { checks, commandLine } from "./script.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 && args[i + 1] ? path.resolve(args[i + 1]) : fallback;
-};
-const buildDir = option("--build", path.resolve(here, "../../build/web"));
-const outDir = option("--out", path.join(buildDir, "browser-test"));
+const { buildDir, pathOption } = commandLine(import.meta.url);
+const outDir = pathOption("--out", path.join(buildDir, "browser-test"));
 
 const { chromium, chromiumPath } = await browserOrSkip(buildDir, ["index.html", "tattoo-studio.js", "tattoo-studio.wasm", "sw.js", "packs/title.pack"]);
 
@@ -36,12 +30,7 @@ const address = site.url;
 
 // ---- Checks ---------------------------------------------------------------------------------
 
-const failures = [];
-function check(ok, what) {
-  console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
-  if (!ok) failures.push(what);
-  return ok;
-}
+const { check, noConsoleErrors, finish } = checks();
 
 mkdirSync(outDir, { recursive: true });
 const browser = await chromium.launch(launchOptions(chromiumPath));
@@ -305,13 +294,9 @@ try {
   await site.close();
 }
 
-check(consoleErrors.length === 0, `no console errors${consoleErrors.length ? ": " + consoleErrors.join(" | ") : ""}`);
+noConsoleErrors(consoleErrors);
 for (const f of ["tattoo-studio.wasm", "tattoo-studio.js", "packs/title.pack"])
   timings[f] = statSync(path.join(buildDir, f)).size;
 writeFileSync(path.join(outDir, "timings.json"), JSON.stringify(timings, null, 2) + "\n");
 console.log(`timings: ${JSON.stringify(timings)}`);
-if (failures.length) {
-  console.log(`${failures.length} check(s) failed`);
-  process.exit(1);
-}
-console.log("all checks passed");
+finish();

@@ -10,19 +10,13 @@
 // DIR defaults to build/web of the source tree. Exits 77 (skipped) when the web build, chromium
 // or playwright-core is missing.
 import path from "node:path";
-import { fileURLToPath } from "node:url";
 
 import { colourOf, plantPhotos, solidPhotos } from "./photos.mjs";
 import { playDesignInPage } from "./player.js";
 import { browserOrSkip, launchOptions, serveBuild } from "./server.mjs";
+import { checks, commandLine } from "./script.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 && args[i + 1] ? args[i + 1] : fallback;
-};
-const buildDir = path.resolve(option("--build", path.resolve(here, "../../build/web")));
+const { buildDir, option } = commandLine(import.meta.url);
 const only = option("--only", "");
 
 const { chromium, chromiumPath } = await browserOrSkip(buildDir, ["index.html", "tattoo-studio.js", "tattoo-studio.wasm", "sw.js", "packs/title.pack"]);
@@ -35,13 +29,8 @@ const origin = address.slice(0, -1);
 
 // ---- Checks ---------------------------------------------------------------------------------
 
-const failures = [];
 let currentCase = "";
-function check(ok, what) {
-  console.log(`${ok ? "ok  " : "FAIL"} ${currentCase}: ${what}`);
-  if (!ok) failures.push(`${currentCase}: ${what}`);
-  return ok;
-}
+const { check, finish } = checks(() => `${currentCase}: `);
 
 const browser = await chromium.launch(launchOptions(chromiumPath));
 
@@ -943,8 +932,4 @@ try {
   await site.close();
 }
 
-if (failures.length) {
-  console.log(`${failures.length} check(s) failed`);
-  process.exit(1);
-}
-console.log("all checks passed");
+finish();

@@ -18,18 +18,12 @@
 // DIR/bench/gallery.json). Exits 77 (skipped) without the build, chromium or playwright-core.
 import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
 
 import { lifeSizePhoto, plantPhotos } from "./photos.mjs";
 import { browserOrSkip, launchOptions, serveBuild } from "./server.mjs";
+import { commandLine } from "./script.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 && args[i + 1] ? args[i + 1] : fallback;
-};
-const buildDir = path.resolve(option("--build", path.resolve(here, "../../build/web")));
+const { buildDir, option } = commandLine(import.meta.url);
 const runs = Number(option("--runs", "3"));
 const counts = option("--counts", "0,200,1000").split(",").map(Number);
 const outFile = path.resolve(option("--out", path.join(buildDir, "bench", "gallery.json")));

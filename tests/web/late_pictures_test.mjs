@@ -13,27 +13,16 @@
 // Exits 77 (skipped) without the web build, chromium or playwright-core. Any console error or
 // page error fails the run.
 import path from "node:path";
-import { fileURLToPath } from "node:url";
 
 import { playDesignInPage } from "./player.js";
 import { browserOrSkip, launchOptions, serveBuild } from "./server.mjs";
+import { checks, commandLine } from "./script.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 && args[i + 1] ? path.resolve(args[i + 1]) : fallback;
-};
-const buildDir = option("--build", path.resolve(here, "../../build/web"));
+const { buildDir } = commandLine(import.meta.url);
 
 const { chromium, chromiumPath } = await browserOrSkip(buildDir, ["index.html", "tattoo-studio.wasm"]);
 
-const failures = [];
-function check(ok, what) {
-  console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
-  if (!ok) failures.push(what);
-  return ok;
-}
+const { check, noConsoleErrors, finish } = checks();
 
 const site = await serveBuild(buildDir);
 const browser = await chromium.launch(launchOptions(chromiumPath));
@@ -194,9 +183,5 @@ try {
   await site.close();
 }
 
-check(errors.length === 0, `no console errors${errors.length ? ": " + errors.join(" | ") : ""}`);
-if (failures.length) {
-  console.log(`${failures.length} check(s) failed`);
-  process.exit(1);
-}
-console.log("all checks passed");
+noConsoleErrors(errors);
+finish();

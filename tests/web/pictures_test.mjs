@@ -9,18 +9,12 @@
 // Exits 77 (skipped) without the build, chromium or playwright-core.
 import { readFileSync, readdirSync } from "node:fs";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
 
 import { browserOrSkip, launchOptions, serveBuild } from "./server.mjs";
+import { commandLine } from "./script.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 && args[i + 1] ? path.resolve(args[i + 1]) : fallback;
-};
-const buildDir = option("--build", path.resolve(here, "../../build/web"));
-const assetDir = option("--assets", path.resolve(here, "../../assets"));
+const { here, buildDir, pathOption } = commandLine(import.meta.url);
+const assetDir = pathOption("--assets", path.resolve(here, "../../assets"));
 
 const { chromium, chromiumPath } = await browserOrSkip(buildDir, ["index.html", "tattoo-studio.js", "tattoo-studio.wasm", "packs/title.pack"]);
 

@@ -11,28 +11,17 @@
 // build, chromium or playwright-core. Any console error or page error fails the run.
 import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
 
 import { playDesignInPage } from "./player.js";
 import { browserOrSkip, launchOptions, serveBuild } from "./server.mjs";
+import { checks, commandLine } from "./script.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 && args[i + 1] ? path.resolve(args[i + 1]) : fallback;
-};
-const buildDir = option("--build", path.resolve(here, "../../build/web"));
-const outDir = option("--out", path.join(buildDir, "pixel-ratio-test"));
+const { buildDir, pathOption } = commandLine(import.meta.url);
+const outDir = pathOption("--out", path.join(buildDir, "pixel-ratio-test"));
 
 const { chromium, chromiumPath } = await browserOrSkip(buildDir, ["index.html", "tattoo-studio.wasm"]);
 
-const failures = [];
-function check(ok, what) {
-  console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
-  if (!ok) failures.push(what);
-  return ok;
-}
+const { check, noConsoleErrors, finish } = checks();
 
 // The screens: a computer at 1x, 2x and 3x (the backing store capped at twice the design frame),
 // a phone on its side and a tablet on its side. `play`: a design is played to its saved picture
@@ -217,9 +206,5 @@ try {
   await site.close();
 }
 
-check(errors.length === 0, `no console errors${errors.length ? ": " + errors.join(" | ") : ""}`);
-if (failures.length) {
-  console.log(`${failures.length} check(s) failed`);
-  process.exit(1);
-}
-console.log("all checks passed");
+noConsoleErrors(errors);
+finish();
