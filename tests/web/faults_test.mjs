@@ -80,14 +80,18 @@ async function tapNode(page, p) {
   await command(page, `up ${at[0]} ${at[1]}`);
 }
 // A real click on a node (pointer events on the canvas, on the real-time clock); the scene a
-// moment later.
+// moment later, or the next one if the click leads to one that waits for its package (up to
+// 10 s: a slow machine decodes the pictures that long).
 async function clickNode(page, p) {
-  const at = centreOf(await dump(page), p);
+  const before = await dump(page);
+  const at = centreOf(before, p);
   if (!at) throw new Error(`no node ${p}`);
   const box = await page.locator("#canvas").boundingBox();
   await page.evaluate(() => window.tattooStudio.release());
   await page.mouse.click(box.x + (at[0] * box.width) / 1024, box.y + ((768 - at[1]) * box.height) / 768);
   await page.waitForTimeout(800);
+  for (let i = 0; i < 46 && (await dump(page)).scene === before.scene && (await loadingShown(page)); ++i)
+    await page.waitForTimeout(200);
   return (await dump(page)).scene;
 }
 // A real finger (CDP touch events) on the canvas at (x, y) in design units, or on a node; the
@@ -303,6 +307,7 @@ const cases = {
       await command(p, "wait 0.5");
       await tapNode(p, "playButton");
       await command(p, "wait 0.8");
+      if (!check(await reach(p, "Level_Screen"), "both pages reach the activity choice")) return;
       await tapNode(p, "viewButtons[1]");
       if (!check(await reach(p, "girl_DRessup"), "both pages reach the dress-up")) return;
     }
@@ -338,6 +343,7 @@ const cases = {
       await command(p, "wait 0.8");
       await tapNode(p, "galleryButton");
       await command(p, "wait 0.8");
+      await reach(p, "Gallery_Screen");  // its package may still be on its way
       const gallery = await dump(p);
       check(gallery.scene === "Gallery_Screen" && gallery.state.photoCount === 6,
             `page ${i + 1}'s gallery shows six photos (${gallery.scene}: ${gallery.state.photoCount})`);
@@ -731,6 +737,7 @@ const cases = {
       await command(page, "wait 0.5");
       await tapNode(page, "playButton");
       await command(page, "wait 0.8");
+      if (!check(await reach(page, "Level_Screen"), `${how}: the activity choice`)) continue;
       await tapNode(page, "viewButtons[1]");
       if (!check(await reach(page, "girl_DRessup"), `${how}: the dress-up`)) continue;
       check((await said(page, "keepsakes")).length === 0, `${how}: nothing asked before the first keepsake`);
@@ -831,6 +838,7 @@ const cases = {
     if (!check(midway, "the music's package is half-way")) return;
     await tapNode(page, "playButton");
     await command(page, "wait 0.1");
+    if (!check(await reach(page, "Level_Screen"), "the activity choice")) return;
     await tapNode(page, "viewButtons[1]");
     await command(page, "wait 0.1");
     check(await reach(page, "girl_DRessup"), "the dress-up opens");

@@ -46,6 +46,13 @@ export async function playDesignInPage({ design, parts, settle = 1.0, stopAt = -
   };
   const stopped = async () => ({ stage: (await state()).stage, scene: (await dump()).scene });
 
+  // The activity choice may have waited for its package (in real time, on a slow machine longer
+  // than the caller's wait): the game runs until it has entered, and as long again as a child
+  // waits for it to settle.
+  if ((await dump()).scene !== "Level_Screen") {
+    for (let i = 0; i < 50 && (await dump()).scene !== "Level_Screen"; ++i) await wait(0.2);
+    await wait(0.8);
+  }
   // The activity choice: the back, then the book opens on the first design.
   await tapNode("viewButtons[0]");
   await run("frames 1");
