@@ -79,9 +79,9 @@ async function tapNode(page, p) {
   await command(page, `down ${at[0]} ${at[1]}`);
   await command(page, `up ${at[0]} ${at[1]}`);
 }
-// A real click on a node (pointer events on the canvas, on the real-time clock); the scene a
-// moment later, or the next one if the click leads to one that waits for its package (up to
-// 10 s: a slow machine decodes the pictures that long).
+// A real click on a node that leads to another screen (pointer events on the canvas, on the
+// real-time clock); the scene once it has changed, or after about 15 s (a slow machine may take
+// that long to decode a screen's pictures).
 async function clickNode(page, p) {
   const before = await dump(page);
   const at = centreOf(before, p);
@@ -90,8 +90,11 @@ async function clickNode(page, p) {
   await page.evaluate(() => window.tattooStudio.release());
   await page.mouse.click(box.x + (at[0] * box.width) / 1024, box.y + ((768 - at[1]) * box.height) / 768);
   await page.waitForTimeout(800);
-  for (let i = 0; i < 46 && (await dump(page)).scene === before.scene && (await loadingShown(page)); ++i)
-    await page.waitForTimeout(200);
+  // A dump holds the clock again: from here the game runs on it, as reach() does.
+  for (let i = 0; i < 50 && (await dump(page)).scene === before.scene; ++i) {
+    await command(page, "wait 0.2");
+    await page.waitForTimeout(100);
+  }
   return (await dump(page)).scene;
 }
 // A real finger (CDP touch events) on the canvas at (x, y) in design units, or on a node; the
@@ -258,7 +261,8 @@ const cases = {
       if (!check(await started(page), `${name}: the game starts`)) continue;
       check((await clickNode(page, "playButton")) === "Level_Screen", `${name}: the first real tap lands`);
       await command(page, "wait 0.5");
-      check((await clickNode(page, "viewButtons[0]")) === "Level_screen_book", `${name}: the next one too`);
+      const nextScene = await clickNode(page, "viewButtons[0]");
+      check(nextScene === "Level_screen_book", `${name}: the next one too (${nextScene})`);
       const lines = await said(page, "sound");
       check(lines.length === 1, `${name}: the page says once that the game plays silent (${lines.join(" | ")})`);
       noErrors(errors);
