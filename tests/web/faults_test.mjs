@@ -366,12 +366,7 @@ const cases = {
   // touches on the canvas: the game's back key everywhere, the leave popup in a play area and
   // the dress-up; on the title the browser leaves the page.
   async "the platform's back"() {
-    const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, hasTouch: true });
-    openContexts.add(context);
-    const page = await context.newPage();
-    const errors = [];
-    page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
-    page.on("pageerror", (e) => errors.push(`page error: ${e.message}`));
+    const { context, page, errors } = await newGame(null, undefined, { hasTouch: true });
     await page.goto("about:blank");
     await page.goto(address);
     if (!check(await started(page), "the game starts")) return;
@@ -415,12 +410,7 @@ const cases = {
   // points): a tap that comes at once after the first finger is ignored, as ever; once the first
   // has rested half a second, the tap is the one followed and presses the play button.
   async "a resting finger"() {
-    const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, hasTouch: true });
-    openContexts.add(context);
-    const page = await context.newPage();
-    const errors = [];
-    page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
-    page.on("pageerror", (e) => errors.push(`page error: ${e.message}`));
+    const { context, page, errors } = await newGame(null, undefined, { hasTouch: true });
     await page.goto(address);
     if (!check(await started(page), "the game starts")) return;
     await page.evaluate(() => window.tattooStudio.assetsLoaded);
@@ -863,12 +853,7 @@ const cases = {
   // continueButton, and a real touch on it brings the play area back to the stage it was at.
   async "reload with a tattoo under way"() {
     for (const stopAt of [2, 13, 17]) {
-      const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, hasTouch: true });
-      openContexts.add(context);
-      const page = await context.newPage();
-      const errors = [];
-      page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
-      page.on("pageerror", (e) => errors.push(`page error: ${e.message}`));
+      const { context, page, errors } = await newGame(null, undefined, { hasTouch: true });
       await page.goto(address);
       if (!check(await started(page), `stage ${stopAt}: the game starts`)) continue;
       await command(page, "wait 0.5");
