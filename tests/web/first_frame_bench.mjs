@@ -22,7 +22,7 @@ import { gzipSync } from "node:zlib";
 import { readFileSync } from "node:fs";
 
 import { browserOrSkip, launchOptions, serveBuild } from "./server.mjs";
-import { commandLine } from "./script.mjs";
+import { commandLine, median } from "./script.mjs";
 
 const { buildDir, option } = commandLine(import.meta.url);
 const runs = Number(option("--runs", "5"));
@@ -148,10 +148,6 @@ try {
   await site.close();
 }
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 const pick = (f) => Math.round(median(results.map(f)));
 const summary = {
   network: `${kThroughput} B/s down, ${kLatencyMs} ms latency (CDP Network.emulateNetworkConditions)`,

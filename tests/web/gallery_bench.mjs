@@ -21,7 +21,7 @@ import path from "node:path";
 
 import { lifeSizePhoto, plantPhotos } from "./photos.mjs";
 import { browserOrSkip, launchOptions, serveBuild } from "./server.mjs";
-import { commandLine } from "./script.mjs";
+import { commandLine, median } from "./script.mjs";
 
 const { buildDir, option } = commandLine(import.meta.url);
 const runs = Number(option("--runs", "3"));
@@ -146,10 +146,6 @@ try {
   await site.close();
 }
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 const summary = counts.map((count) => {
   const of = results.filter((r) => r.count === count);
   const pick = (f) => median(of.map(f));

@@ -44,3 +44,9 @@ export function checks(prefix = () => "") {
   }
   return { failures, check, noConsoleErrors, finish };
 }
+
+// The middle of a benchmark's runs (the mean of the two middle ones for an even count).
+export const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
