@@ -52,6 +52,11 @@ enum class PngVerdict {
 // filled only for Decoded. Throws std::bad_alloc when memory runs out.
 PngVerdict decodePngOwn(std::span<const uint8_t> data, Image& image);
 
+// The 32-bit big-endian number at p, as PNG stores its lengths, sizes and checksums.
+inline uint32_t readBigEndian32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
 // The CRC-32 of PNG chunks and gzip members (reflected polynomial 0xEDB88320).
 uint32_t crc32(const uint8_t* data, size_t size);
 

@@ -28,14 +28,11 @@ namespace eng {
 namespace {
 
 using png_detail::PngVerdict;
+using png_detail::readBigEndian32;
 
 constexpr size_t kSignatureBytes = 8;
 constexpr size_t kHeaderEnd = kSignatureBytes + 8 + 13 + 4;
 constexpr uint32_t kMaxUint31 = 0x7FFFFFFFu;
-
-uint32_t readBigEndian32(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
 
 uint16_t readBigEndian16(const uint8_t* p) {
   return static_cast<uint16_t>((p[0] << 8) | p[1]);

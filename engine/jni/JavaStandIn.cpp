@@ -16,10 +16,16 @@
 #include <unordered_set>
 #include <utility>
 
+#include "engine/base/Utf8.h"
 #include "engine/jni/JniSupport.h"
 
 namespace eng::jni {
-namespace {
+
+// The stand-in's model of a VM, its classes, references and threads. A named namespace, not an
+// anonymous one: JavaStandIn::Impl, a class with linkage, holds these, and GCC rightly warns
+// (-Wsubobject-linkage) when such a class could differ between translation units, as it could
+// once a unity build includes this file into a bigger one.
+namespace standin {
 
 using Value = JavaStandIn::Value;
 using Impl = JavaStandIn::Impl;
@@ -92,6 +98,24 @@ struct PinnedChars {
   std::string utf8;
 };
 
+}  // namespace standin
+
+namespace {
+
+using standin::EnvBlock;
+using standin::Impl;
+using standin::JavaClass;
+using standin::JavaObject;
+using standin::kMaxProblems;
+using standin::Method;
+using standin::ObjectKind;
+using standin::PinnedChars;
+using standin::Ref;
+using standin::RefKind;
+using standin::ThreadState;
+using standin::Value;
+using standin::VmBlock;
+
 // The handler call in progress on this thread, so throwJavaException knows where the exception
 // goes.
 struct CallContext {
@@ -150,24 +174,6 @@ std::vector<jchar> utf8ToUtf16(std::string_view s) {
     }
   }
   return out;
-}
-
-void appendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
 }
 
 // Standard UTF-8, as handlers see Java strings.

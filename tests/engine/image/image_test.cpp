@@ -13,11 +13,14 @@
 
 #include "engine/image/Image.h"
 #include "engine/image/PngCodecs.h"
+#include "tests/engine/image/PngTestBytes.h"
 
 namespace eng {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using png_test::nextRandom;
+using png_test::put32;
 using Decoder = std::optional<Image> (*)(std::span<const uint8_t>);
 using Encoder = std::optional<Bytes> (*)(const Image&, PngEncodeOptions);
 
@@ -42,10 +45,6 @@ const NamedEncoder kEncoders[] = {
 };
 
 // ---- Assembling PNG files -------------------------------------------------------------------
-
-void put32(Bytes& out, uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
-}
 
 void appendChunk(Bytes& out, const char* type, const Bytes& body) {
   put32(out, static_cast<uint32_t>(body.size()));
@@ -212,11 +211,6 @@ Bytes expectedRgba(const Source& s) {
     out.insert(out.end(), rgba, rgba + 4);
   }
   return out;
-}
-
-uint32_t nextRandom(uint32_t& state) {
-  state = state * 1664525u + 1013904223u;
-  return state >> 8;
 }
 
 enum class Transparency { None, Key, Palette };

@@ -20,17 +20,16 @@
 
 #include "engine/image/Image.h"
 #include "engine/image/PngCodecs.h"
+#include "tests/engine/image/PngTestBytes.h"
 
 namespace eng {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 using png_detail::PngVerdict;
-
-uint32_t nextRandom(uint32_t& state) {
-  state = state * 1664525u + 1013904223u;
-  return state >> 8;
-}
+using png_detail::readBigEndian32;
+using png_test::nextRandom;
+using png_test::put32;
 
 // ---- Files written by libpng ---------------------------------------------------------------
 
@@ -127,14 +126,6 @@ struct Chunk {
   Bytes body;
   bool badCrc = false;
 };
-
-uint32_t readBigEndian32(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-
-void put32(Bytes& out, uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
-}
 
 std::vector<Chunk> chunksOf(const Bytes& file) {
   std::vector<Chunk> chunks;
