@@ -24,7 +24,7 @@ float lerp(float a, float b, double t) {
   return static_cast<float>(a + (b - a) * t);
 }
 
-constexpr std::string_view kTag = "actions";
+constexpr std::string_view kActionsTag = "actions";
 
 // A null part (a create that refused) is left out and said; no part at all makes no action.
 std::vector<FiniteTimeAction*> nonNullParts(const char* call,
@@ -33,14 +33,14 @@ std::vector<FiniteTimeAction*> nonNullParts(const char* call,
   for (auto* a : actions)
     if (a) kept.push_back(a);
   if (kept.empty())
-    warnOnce(kTag,
+    warnOnce(kActionsTag,
              std::string(call) + " refused: " +
                  (actions.empty() ? std::string("no actions given")
                                   : "all " + std::to_string(actions.size()) + " actions are null") +
                  "; returns null");
   else if (kept.size() < actions.size())
-    warnOnce(kTag, std::string(call) + ": " + std::to_string(actions.size() - kept.size()) +
-                       " null action(s) of " + std::to_string(actions.size()) + " left out");
+    warnOnce(kActionsTag, std::string(call) + ": " + std::to_string(actions.size() - kept.size()) +
+                              " null action(s) of " + std::to_string(actions.size()) + " left out");
   return kept;
 }
 
@@ -175,7 +175,7 @@ void Spawn::update(double t) {
 
 RepeatForever* RepeatForever::create(FiniteTimeAction* action) {
   if (!action) {
-    warnOnce(kTag, "RepeatForever::create refused: null action; returns null");
+    warnOnce(kActionsTag, "RepeatForever::create refused: null action; returns null");
     return nullptr;
   }
   return makeAutoreleased<RepeatForever>(action);

@@ -44,7 +44,7 @@ void report(const Job& job, bool ok) {
 
 // One thread carries the jobs out, so they reach the files in the order they were handed over;
 // the hosts shut it down (FileWriter::shutdown) once everything handed over is written.
-WorkerPool& writer() {
+WorkerPool& fileWriterPool() {
   static WorkerPool pool(1);
   return pool;
 }
@@ -101,7 +101,7 @@ class Waiting {
 
 void handOver(Job job) {
   // A browser page without threads writes at once and reports at once.
-  if (writer().threadCount() == 0) {
+  if (fileWriterPool().threadCount() == 0) {
     report(job, carryOut(job));
     return;
   }
@@ -112,7 +112,7 @@ void handOver(Job job) {
   };
   // Refused only while a shutdown runs: the job is carried out here, its report still through
   // the scheduler, as from the thread.
-  if (!writer().submit(turn)) turn();
+  if (!fileWriterPool().submit(turn)) turn();
 }
 
 }  // namespace
@@ -126,12 +126,12 @@ void FileWriter::remove(std::string fullPath) {
 }
 
 void FileWriter::waitUntilWritten() {
-  writer().waitIdle();
+  fileWriterPool().waitIdle();
 }
 
 void FileWriter::shutdown() {
-  writer().waitIdle();
-  writer().shutdown();
+  fileWriterPool().waitIdle();
+  fileWriterPool().shutdown();
 }
 
 }  // namespace eng

@@ -10,7 +10,7 @@
 
 namespace eng {
 namespace {
-constexpr std::string_view kTag = "events";
+constexpr std::string_view kEventsTag = "events";
 }  // namespace
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
@@ -28,11 +28,11 @@ EventDispatcher::~EventDispatcher() {
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* l, Node* node) {
   if (!l || !node || l->registered_) {
-    warnOnce(kTag, "EventDispatcher::addEventListenerWithSceneGraphPriority refused for " +
-                       nodeDescription(node) + ": " +
-                       (!l      ? "null listener"
-                        : !node ? "null node"
-                                : "listener already registered"));
+    warnOnce(kEventsTag, "EventDispatcher::addEventListenerWithSceneGraphPriority refused for " +
+                             nodeDescription(node) + ": " +
+                             (!l      ? "null listener"
+                              : !node ? "null node"
+                                      : "listener already registered"));
     return;
   }
   l->retain();
@@ -47,11 +47,11 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* l, N
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* l, int priority) {
   if (!l || l->registered_ || priority == 0) {
-    warnOnce(kTag, "EventDispatcher::addEventListenerWithFixedPriority refused at priority " +
-                       std::to_string(priority) + ": " +
-                       (!l               ? "null listener"
-                        : l->registered_ ? "listener already registered"
-                                         : "priority 0 is the scene graph's"));
+    warnOnce(kEventsTag, "EventDispatcher::addEventListenerWithFixedPriority refused at priority " +
+                             std::to_string(priority) + ": " +
+                             (!l               ? "null listener"
+                              : l->registered_ ? "listener already registered"
+                                               : "priority 0 is the scene graph's"));
     return;
   }
   l->retain();
@@ -170,7 +170,7 @@ std::vector<TouchArea> EventDispatcher::touchAreas() const {
 
 void EventDispatcher::dispatchTouch(TouchPhase phase, Touch* touch) {
   if (!touch) {
-    warnOnce(kTag, "EventDispatcher::dispatchTouch refused: null touch");
+    warnOnce(kEventsTag, "EventDispatcher::dispatchTouch refused: null touch");
     return;
   }
   RefPtr<Touch> keepTouch(touch);

@@ -12,7 +12,7 @@
 namespace eng {
 
 namespace {
-constexpr std::string_view kTag = "scene";
+constexpr std::string_view kSceneTag = "scene";
 }  // namespace
 
 uint64_t Node::graphVersion_ = 0;
@@ -117,7 +117,7 @@ bool Node::acceptsChild(const Node* child) const {
     why = nodeDescription(child) + " already has a parent, " + nodeDescription(child->parent_);
   else
     return true;
-  warnOnce(kTag, "Node::addChild refused on " + nodeDescription(this) + ": " + why);
+  warnOnce(kSceneTag, "Node::addChild refused on " + nodeDescription(this) + ": " + why);
   return false;
 }
 
@@ -253,7 +253,7 @@ Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
 
 Action* Node::runAction(Action* action) {
   if (!action) {
-    warnOnce(kTag, "Node::runAction refused on " + nodeDescription(this) + ": null action");
+    warnOnce(kSceneTag, "Node::runAction refused on " + nodeDescription(this) + ": null action");
     return nullptr;
   }
   Director::shared().getActionManager().addAction(action, this, !running_);
@@ -274,8 +274,8 @@ size_t Node::getNumberOfRunningActions() const {
 
 void Node::scheduleOnce(std::function<void(float)> fn, float delay, std::string key) {
   if (!fn)
-    warnOnce(kTag, "Node::scheduleOnce refused on " + nodeDescription(this) +
-                       ": no function for \"" + key + '"');
+    warnOnce(kSceneTag, "Node::scheduleOnce refused on " + nodeDescription(this) +
+                            ": no function for \"" + key + '"');
   Director::shared().getScheduler().scheduleOnce(this, std::move(fn), delay, std::move(key),
                                                  !running_);
 }

@@ -20,45 +20,27 @@
 namespace eng {
 namespace {
 
-constexpr const char* kTag = "ParticleSystem";
-
-struct Particle {
-  // Where the emitter stood (its origin, in the parent's space) when the particle left it: the
-  // particle stays put there even if the emitter moves on.
-  Vec2 origin;
-  // Offset from `origin` in the emitter's own units (its scale and turn apply when drawn).
-  Vec2 pos;
-  Color4F color, deltaColor;
-  float size = 0, deltaSize = 0;
-  float rotation = 0, deltaRotation = 0;  // degrees, clockwise positive
-  float timeToLive = 0;                   // seconds
-  // Gravity mode.
-  Vec2 velocity;
-  float radialAccel = 0, tangentialAccel = 0;
-  // Radius mode.
-  Vec2 centre;  // the spread offset the circle is drawn around
-  float angle = 0, degreesPerSecond = 0, radius = 0, deltaRadius = 0;
-};
+constexpr const char* kParticleTag = "ParticleSystem";
 
 // Uniform in [-1, 1), from the platform generator so that seeded runs replay.
 float spread() {
   return static_cast<float>(static_cast<double>(Random::shared().next()) / 2147483648.0 - 1.0);
 }
 
-float clamp01(float v) {
+float clampChannel(float v) {
   return v > 0 ? (v < 1 ? v : 1) : 0;  // NaN goes to 0
 }
 
-uint8_t toByte(float unit) {
-  return static_cast<uint8_t>(clamp01(unit) * 255.0f + 0.5f);
+uint8_t channelToByte(float unit) {
+  return static_cast<uint8_t>(clampChannel(unit) * 255.0f + 0.5f);
 }
 
 Color4F varied(const Color4F& base, const Color4F& variance) {
   Color4F c;
-  c.r = clamp01(base.r + variance.r * spread());
-  c.g = clamp01(base.g + variance.g * spread());
-  c.b = clamp01(base.b + variance.b * spread());
-  c.a = clamp01(base.a + variance.a * spread());
+  c.r = clampChannel(base.r + variance.r * spread());
+  c.g = clampChannel(base.g + variance.g * spread());
+  c.b = clampChannel(base.b + variance.b * spread());
+  c.a = clampChannel(base.a + variance.a * spread());
   return c;
 }
 
@@ -90,6 +72,25 @@ std::vector<std::string> textureCandidates(const std::string& textureName,
 }  // namespace
 
 struct ParticleSystem::State {
+  // One particle in flight. Kept in State, not in the anonymous namespace: State has linkage.
+  struct Particle {
+    // Where the emitter stood (its origin, in the parent's space) when the particle left it: the
+    // particle stays put there even if the emitter moves on.
+    Vec2 origin;
+    // Offset from `origin` in the emitter's own units (its scale and turn apply when drawn).
+    Vec2 pos;
+    Color4F color, deltaColor;
+    float size = 0, deltaSize = 0;
+    float rotation = 0, deltaRotation = 0;  // degrees, clockwise positive
+    float timeToLive = 0;                   // seconds
+    // Gravity mode.
+    Vec2 velocity;
+    float radialAccel = 0, tangentialAccel = 0;
+    // Radius mode.
+    Vec2 centre;  // the spread offset the circle is drawn around
+    float angle = 0, degreesPerSecond = 0, radius = 0, deltaRadius = 0;
+  };
+
   std::optional<ParticleDefinition> def;
   RefPtr<Texture2D> texture;
   std::vector<Particle> particles;
@@ -109,16 +110,17 @@ ParticleSystem* ParticleSystem::create(const std::string& definitionFile) {
       FileUtils::shared().getDataFromFile(definitionFile, kMaxParticleDefinitionBytes, &failure);
   // Each warning once (warnOnce): a screen may make a system from the same file every second.
   if (!bytes) {
-    warnOnce(kTag, failure == FileReadFailure::TooLarge
-                       ? "particle definition refused: " + definitionFile + ": larger than " +
-                             std::to_string(kMaxParticleDefinitionBytes) + " bytes"
-                       : "particle definition not found: " + definitionFile);
+    warnOnce(kParticleTag, failure == FileReadFailure::TooLarge
+                               ? "particle definition refused: " + definitionFile +
+                                     ": larger than " +
+                                     std::to_string(kMaxParticleDefinitionBytes) + " bytes"
+                               : "particle definition not found: " + definitionFile);
     return ps;
   }
   std::string whyNot;
   auto def = parseParticleDefinition(*bytes, &whyNot);
   if (!def) {
-    warnOnce(kTag, "particle definition unreadable: " + definitionFile + ": " + whyNot);
+    warnOnce(kParticleTag, "particle definition unreadable: " + definitionFile + ": " + whyNot);
     return ps;
   }
   RefPtr<Texture2D> texture;
@@ -134,7 +136,8 @@ ParticleSystem* ParticleSystem::create(const std::string& definitionFile) {
     }
   }
   if (!texture) {
-    warnOnce(kTag, "particle texture " + def->textureFileName + " not found for " + definitionFile);
+    warnOnce(kParticleTag,
+             "particle texture " + def->textureFileName + " not found for " + definitionFile);
     return ps;
   }
 
@@ -228,7 +231,7 @@ void ParticleSystem::update(float dt) {
     if (!s.active) s.emitCredit = 0;
     Vec3 o = getNodeToParentTransform().transformPoint({0, 0, 0});
     for (size_t i = 0; i < count; ++i) {
-      Particle p;
+      State::Particle p;
       float life = d.lifespan + d.lifespanVariance * spread();
       p.origin = {o.x, o.y};
       p.pos = {d.sourcePositionVariance.x * spread(), d.sourcePositionVariance.y * spread()};
@@ -270,7 +273,7 @@ void ParticleSystem::update(float dt) {
   }
 
   for (size_t i = 0; i < s.particles.size();) {
-    Particle& p = s.particles[i];
+    State::Particle& p = s.particles[i];
     p.timeToLive -= dt;
     if (!(p.timeToLive > 0)) {
       p = s.particles.back();
@@ -322,7 +325,7 @@ void ParticleSystem::draw(RenderContext& ctx, const Mat4& transform) {
   const auto& m = transform.m;
   const float tint[3] = {color_.r / 255.0f, color_.g / 255.0f, color_.b / 255.0f};
   const float fade = opacity_ / 255.0f;
-  for (const Particle& p : s.particles) {
+  for (const State::Particle& p : s.particles) {
     if (!(p.size > 0)) continue;
     Vec3 o = parentToNode.transformPoint({p.origin.x, p.origin.y, 0});
     Vec3 c = transform.transformPoint({o.x + p.pos.x, o.y + p.pos.y, 0});
@@ -332,8 +335,8 @@ void ParticleSystem::draw(RenderContext& ctx, const Mat4& transform) {
     // The quad's half axes turned clockwise by the spin, through the node's linear part.
     Vec3 ax{m[0] * cs - m[4] * sn, m[1] * cs - m[5] * sn, m[2] * cs - m[6] * sn};
     Vec3 ay{m[0] * sn + m[4] * cs, m[1] * sn + m[5] * cs, m[2] * sn + m[6] * cs};
-    Color4B col{toByte(p.color.r * tint[0]), toByte(p.color.g * tint[1]),
-                toByte(p.color.b * tint[2]), toByte(p.color.a * fade)};
+    Color4B col{channelToByte(p.color.r * tint[0]), channelToByte(p.color.g * tint[1]),
+                channelToByte(p.color.b * tint[2]), channelToByte(p.color.a * fade)};
     if (col.a == 0) continue;
     auto base = static_cast<uint16_t>(s.vertices.size());
     s.vertices.push_back({c.x - ax.x - ay.x, c.y - ax.y - ay.y, c.z - ax.z - ay.z, 0, 1, col});

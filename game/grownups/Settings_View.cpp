@@ -15,15 +15,15 @@ constexpr const char* kName = "Settings_View";
 
 // The panel's 620 x 520 hangs from the top edge the gate's has (y 594), so its corners keep their
 // places; the sound toggles are the first row, the hands' help a row of smaller toggles below.
-constexpr Vec2 kPanelAt{512, 334};
-constexpr const char* kPanelPicture = "Settings_Panel.png";
+constexpr Vec2 kSettingsPanelAt{512, 334};
+constexpr const char* kSettingsPanelPicture = "Settings_Panel.png";
 constexpr Vec2 kMusicAt{392, 384};
 constexpr Vec2 kEffectsAt{632, 384};
 constexpr Vec2 kLittleHandsAt{392, 184};
 constexpr Vec2 kLeftHandAt{632, 184};
-constexpr float kHandsToggleScale = 0.7f;  // 140 x 140: a grown-up's choice, not a child's
-constexpr Vec2 kCloseAt{800, 572};         // on the panel's top-right corner, as the gate's
-constexpr Vec2 kInfoAt{244, 552};          // inside its top-left corner, clear of the toggles
+constexpr float kHandsToggleScale = 0.7f;   // 140 x 140: a grown-up's choice, not a child's
+constexpr Vec2 kSettingsCloseAt{800, 572};  // on the panel's top-right corner, as the gate's
+constexpr Vec2 kInfoAt{244, 552};           // inside its top-left corner, clear of the toggles
 // The privacy statement: its page on the game's site, its file among the installed documents.
 constexpr const char* kPrivacyPage = "privacy.html";
 constexpr const char* kPrivacyFile = "PRIVACY.md";
@@ -54,7 +54,7 @@ const char* leftHandPicture(bool on) {
 void Settings_View::openOver(Layer* screen) {
   // Pictures still on their way (a page loading them): the tap does nothing yet.
   if (!screen || screen->getChildByName(kName) ||
-      !HostServices::current().isAssetAvailable(kPanelPicture))
+      !HostServices::current().isAssetAvailable(kSettingsPanelPicture))
     return;
   layOver(screen, create(), kViewZ, kName);
 }
@@ -63,14 +63,14 @@ bool Settings_View::init() {
   if (!Layer::init()) return false;
   readWindowMetrics();
   backdrop = addPicture("trans-bg_new.png", 512, 384, "backdrop");
-  panel = addPicture(kPanelPicture, kPanelAt.x, kPanelAt.y, "panel");
+  panel = addPicture(kSettingsPanelPicture, kSettingsPanelAt.x, kSettingsPanelAt.y, "panel");
   musicToggle = addPicture(musicPicture(true), kMusicAt.x, kMusicAt.y, "musicToggle");
   effectsToggle = addPicture(effectsPicture(true), kEffectsAt.x, kEffectsAt.y, "effectsToggle");
   littleHandsToggle = addPicture(littleHandsPicture(false), kLittleHandsAt.x, kLittleHandsAt.y,
                                  "littleHandsToggle", 0, kHandsToggleScale);
   leftHandToggle = addPicture(leftHandPicture(false), kLeftHandAt.x, kLeftHandAt.y,
                               "leftHandToggle", 0, kHandsToggleScale);
-  closeButton = addPicture("Gate_Close.png", kCloseAt.x, kCloseAt.y, "closeButton");
+  closeButton = addPicture("Gate_Close.png", kSettingsCloseAt.x, kSettingsCloseAt.y, "closeButton");
   storageSafety = addPicture(safetyPicture(HostServices::current().keepsakeSafety()), kSafetyAt.x,
                              kSafetyAt.y, "storageSafety");
   infoButton = addPicture("Info_Button.png", kInfoAt.x, kInfoAt.y, "infoButton");

@@ -16,7 +16,7 @@ using namespace eng;
 
 namespace {
 
-constexpr const char* kLogTag = "settings";
+constexpr const char* kSettingsLogTag = "settings";
 
 // Whether the last write failed and was said, so that a folder that refuses every write is said
 // once rather than at every tap on a toggle.
@@ -118,7 +118,7 @@ SoundSettings SoundSettings::load() {
   SoundSettings s;
   if (bytes) s = parse({reinterpret_cast<const char*>(bytes->data()), bytes->size()}, &damaged);
   if (damaged)
-    log(LogPriority::Warn, kLogTag,
+    log(LogPriority::Warn, kSettingsLogTag,
         "sound settings unreadable, music and effects on, no gate rest: " + path);
   return s;
 }
@@ -130,7 +130,7 @@ bool SoundSettings::save() const {
       path, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   FileUtils::shared().reportWrite(path, ok);
   if (!ok && !writeFailureSaid())
-    log(LogPriority::Warn, kLogTag, "sound settings could not be kept: " + path);
+    log(LogPriority::Warn, kSettingsLogTag, "sound settings could not be kept: " + path);
   writeFailureSaid() = !ok;
   return ok;
 }

@@ -18,7 +18,7 @@
 namespace resume {
 namespace {
 
-constexpr const char* kTag = "resume";
+constexpr const char* kResumeLogTag = "resume";
 // A snapshot is a few hundred bytes: anything larger is not one, and is not read whole.
 constexpr size_t kMaxSnapshotBytes = 4096;
 
@@ -73,7 +73,7 @@ void written(bool ok) {
   State& s = state();
   if (!ok && !s.failing)
     eng::log(
-        eng::LogPriority::Warn, kTag,
+        eng::LogPriority::Warn, kResumeLogTag,
         "the work in progress cannot be kept (the folder is read-only or full): " + snapshotPath());
   s.failing = !ok;
 }
@@ -108,7 +108,7 @@ void prepareAtLaunch() {
     s.kept = fromSnapshotText(text, &why);
     if (s.kept) return;
   }
-  eng::log(eng::LogPriority::Warn, kTag,
+  eng::log(eng::LogPriority::Warn, kResumeLogTag,
            "the work in progress is ignored and removed (" + why + "): " + path);
   eng::FileWriter::remove(path);
 }

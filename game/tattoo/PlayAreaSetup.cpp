@@ -16,7 +16,7 @@ using namespace eng;
 namespace {
 
 // Where the loops first put what they make, in window points, before placing it.
-constexpr Vec2 kParked{200000, 20000};
+constexpr Vec2 kMadeOffScreenAt{200000, 20000};
 
 struct BodyArea {
   const int* flag;
@@ -92,7 +92,7 @@ bool TattooPlayArea::init() {
   for (int j = 0; j < design_.strokeCount(); ++j) {
     Sprite* piece = addPicture(pictureName(design_.outlinePartPattern, j + 1), 0, 0,
                                memberName("outlineParts", j));
-    piece->setPosition(kParked);
+    piece->setPosition(kMadeOffScreenAt);
     const DesignPoint& at = design_.outlinePartPositions[static_cast<size_t>(j)];
     piece->setPosition(design(at.x, at.y));
     piece->setOpacity(0);
@@ -108,7 +108,7 @@ bool TattooPlayArea::init() {
 
   for (int i = 0; i < kDotCount; ++i) {
     Sprite* dot = addPicture("Yellow_dote.png", 0, 0, memberName("dots", i), 0, design_.dotScale);
-    dot->setPosition(kParked);
+    dot->setPosition(kMadeOffScreenAt);
     dots[static_cast<size_t>(i)] = dot;
   }
   placeDotsOf(0);
@@ -131,7 +131,7 @@ bool TattooPlayArea::init() {
   for (int k = 0; k < design_.partCount(); ++k) {
     Sprite* part =
         addPicture(pictureName(design_.partPattern, k + 1), 0, 0, memberName("parts", k));
-    part->setPosition(kParked);
+    part->setPosition(kMadeOffScreenAt);
     const DesignPoint& at = design_.partPositions[static_cast<size_t>(k)];
     part->setPosition(design(at.x, at.y));
     part->setOpacity(0);
@@ -151,7 +151,7 @@ bool TattooPlayArea::init() {
   for (int j = 0; j < 10; ++j) {
     Sprite* box = addPicture(pictureName("Tattoo_Color_Box_ (%d).png", j + 1), 0, 0,
                              memberName("colourBoxes", j), 0, 1, colourPanel);
-    box->setPosition(kParked);
+    box->setPosition(kMadeOffScreenAt);
     const DesignPoint& at = kPaletteBoxes[static_cast<size_t>(j)];
     box->setPosition(design(at.x, at.y));
     colourBoxes[static_cast<size_t>(j)] = box;

@@ -18,10 +18,6 @@ namespace {
 constexpr const char* kDropSound = "Button_Drop_Sound.wav";
 constexpr Color4F kSegmentRed{1, 0, 0, 1};
 
-bool overlaps(const Sprite* a, const Sprite* b) {
-  return a->getBoundingBox().intersectsRect(b->getBoundingBox());
-}
-
 // The box grown about its centre to at least the size.
 Rect atLeast(const Rect& box, Size size) {
   const float w = std::max(box.size.width, size.width), h = std::max(box.size.height, size.height);
@@ -34,10 +30,14 @@ constexpr float kResumeFingertips = 2;
 
 }  // namespace
 
+bool TattooPlayArea::boxesMeet(const Sprite* a, const Sprite* b) {
+  return a->getBoundingBox().intersectsRect(b->getBoundingBox());
+}
+
 // Whether the tip reaches the dot: its box meets the dot's, or with little hands a fingertip
 // around the dot, however small the dot is drawn.
 bool TattooPlayArea::tipReaches(const Sprite* dot, float fingertips) const {
-  if (!LittleHands::on()) return overlaps(tipMarker, dot);
+  if (!LittleHands::on()) return boxesMeet(tipMarker, dot);
   const Size finger = LittleHands::fingerSize();
   return tipMarker->getBoundingBox().intersectsRect(
       atLeast(dot->getBoundingBox(), {finger.width * fingertips, finger.height * fingertips}));

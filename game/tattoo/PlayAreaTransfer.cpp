@@ -14,10 +14,6 @@ using namespace eng;
 
 namespace {
 
-bool overlaps(const Sprite* a, const Sprite* b) {
-  return a->getBoundingBox().intersectsRect(b->getBoundingBox());
-}
-
 // Opacity moves by steps of one and stays within 0..255.
 void addOpacity(Sprite* s, int delta) {
   s->setOpacity(static_cast<uint8_t>(std::clamp(s->getOpacity() + delta, 0, 255)));
@@ -39,7 +35,7 @@ void TattooPlayArea::placeSheets(Vec2 p) {
   transferPaper->setPosition(p);
   outlineSheet->setPosition(p);
   glueSheet->setPosition(p);
-  if (!overlaps(outlineSheet, indicator)) return;
+  if (!boxesMeet(outlineSheet, indicator)) return;
   playEffectOnce("present_from_clicking_box.mp3");
   stage = TappingTowel;
   indicator->stopAllActions();
@@ -55,7 +51,7 @@ void TattooPlayArea::placeSheets(Vec2 p) {
 
 void TattooPlayArea::rubWithTowel(Vec2 p) {
   towel->setPosition(p);
-  if (!overlaps(towel, outlineSheet)) return;
+  if (!boxesMeet(towel, outlineSheet)) return;
   // Moves count, not distance: 255 rubs in all, across lifts.
   fillBar->setPercentage(fillBar->getPercentage() + 0.39f);
   AudioEngine::shared().resumeEffect(towelSoundId);
@@ -88,7 +84,7 @@ void TattooPlayArea::rubWithTowel(Vec2 p) {
 
 void TattooPlayArea::revealWithPen(Vec2 p) {
   pencil->setPosition(p);
-  if (!overlaps(pencil, outlineSheet)) return;
+  if (!boxesMeet(pencil, outlineSheet)) return;
   AudioEngine::shared().resumeEffect(pencilSoundId);
   fillBar->setPercentage(fillBar->getPercentage() + 0.46f);
   addOpacity(outlineSheet, 1);

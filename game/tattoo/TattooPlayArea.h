@@ -88,6 +88,8 @@ class TattooPlayArea : public GameScreen {
   void onKeyRelease() override;
 
  private:
+  // Whether the two sprites' boxes meet: how a tool finds a dot or a sheet (tracing, transfer).
+  static bool boxesMeet(const eng::Sprite* a, const eng::Sprite* b);
   // Set-up.
   void placeDotsOf(int strokeIndex);
   // Stage taps.

@@ -105,15 +105,20 @@ bool hasExtension(const char* name) {
   return false;
 }
 
+}  // namespace
+
 // Everything GL the renderer made, shared with the release hooks of textures and targets so
-// that they free nothing once the renderer has gone.
-struct Registry {
+// that they free nothing once the renderer has gone. Not in the anonymous namespace: Gpu, a
+// member of a class with linkage, holds one.
+struct GlesRegistry {
   std::unordered_map<const Texture2D*, GLuint> textures;
 };
 
+namespace {
+
 class GlesTarget final : public RenderTarget {
  public:
-  GlesTarget(std::weak_ptr<Registry> owner, GLuint fbo, GLuint texture, int width, int height)
+  GlesTarget(std::weak_ptr<GlesRegistry> owner, GLuint fbo, GLuint texture, int width, int height)
       : owner_(std::move(owner)), fbo_(fbo), texture_(texture), width_(width), height_(height) {}
   ~GlesTarget() override {
     if (owner_.expired()) return;
@@ -123,12 +128,12 @@ class GlesTarget final : public RenderTarget {
   int width() const override { return width_; }
   int height() const override { return height_; }
   // False for every target once the renderer forgot its GL objects (a lost context).
-  bool ownedBy(const std::shared_ptr<Registry>& r) const { return r && owner_.lock() == r; }
+  bool ownedBy(const std::shared_ptr<GlesRegistry>& r) const { return r && owner_.lock() == r; }
   GLuint fbo() const { return fbo_; }
   GLuint texture() const { return texture_; }
 
  private:
-  std::weak_ptr<Registry> owner_;
+  std::weak_ptr<GlesRegistry> owner_;
   GLuint fbo_, texture_;
   int width_, height_;
 };
@@ -147,7 +152,7 @@ struct GlesRenderer::Pass {
 };
 
 struct GlesRenderer::Gpu {
-  std::shared_ptr<Registry> registry = std::make_shared<Registry>();
+  std::shared_ptr<GlesRegistry> registry = std::make_shared<GlesRegistry>();
   GLuint program = 0;
   GLint viewProjectionUniform = -1;
   GLuint vertexBuffer = 0, indexBuffer = 0;
@@ -562,7 +567,7 @@ void GlesRenderer::adopt(const Texture2D* texture, uint32_t name) {
   // for.
   auto* mutableTexture = const_cast<Texture2D*>(texture);
   mutableTexture->releasePixels();
-  std::weak_ptr<Registry> weak = g.registry;
+  std::weak_ptr<GlesRegistry> weak = g.registry;
   mutableTexture->setGpuName(name, [weak, texture](uint32_t n) {
     if (auto registry = weak.lock()) {
       registry->textures.erase(texture);
