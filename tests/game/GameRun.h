@@ -19,6 +19,9 @@
 
 using json = nlohmann::json;
 
+// A 6-inch phone's glass: the whole 1024 x 768 screen shown 87 x 65 mm, for `screenMm`.
+inline constexpr float kPhoneWidthMm = 87, kPhoneHeightMm = 65;
+
 class GameRun : public ::testing::Test {
  protected:
   void SetUp() override {

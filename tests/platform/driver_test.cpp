@@ -322,8 +322,6 @@ TEST_F(DriverRun, DumpListsNodesDepthFirstInDrawingOrder) {
   EXPECT_LT(second, third);
 }
 
-}  // namespace
-
 // A host given to the driver is asked for everything a host decides: its sound, its renderer,
 // its clock for `wait` and `frames`, and the answers of `shot` and `lose-context`.
 TEST_F(DriverRun, AGivenHostServesTheClockTheSoundAndTheGl) {
@@ -398,3 +396,5 @@ TEST_F(DriverRun, AGivenHostsServicesAreTheGamesAndItHearsEveryWrite) {
   }
   EXPECT_NE(&eng::HostServices::current(), &host.own);
 }
+
+}  // namespace

@@ -311,8 +311,6 @@ TEST_F(Render, AdditiveBlendAddsTheSourceByItsAlpha) {
   EXPECT_TRUE(near(pixel(frame, 150, 150), {64 + 128, 64, 64, 255}, 2));
 }
 
-}  // namespace
-
 // Geometry the renderer cannot take draws nothing and says so once per cause, however often it
 // comes (a node may send it every frame).
 TEST_F(Render, RefusedTrianglesDrawNothingAndSaySoOnce) {
@@ -357,3 +355,5 @@ TEST_F(Render, RefusedTrianglesDrawNothingAndSaySoOnce) {
   setLogSink({});
   forgetWarningsSaid();
 }
+
+}  // namespace

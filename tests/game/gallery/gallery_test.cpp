@@ -685,8 +685,6 @@ TEST_F(Gallery, ATakenOutPhotoIsSeenLeaving) {
   EXPECT_EQ(said, 1);
 }
 
-}  // namespace
-
 // A host whose pictures arrive when it is told (a page's storage answering frames later): each
 // page of thumbnails and the large photo show empty frames until their pictures come, whatever
 // the order they come in; a picture asked for by a view that has changed since, or by a gallery
@@ -756,3 +754,5 @@ TEST_F(Gallery, PicturesThatArriveLateGoWhereTheyWereAskedFor) {
   run("frames 1");
   EXPECT_EQ(scene(), "Main_Screen");
 }
+
+}  // namespace

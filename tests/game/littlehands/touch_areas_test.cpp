@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr float kPhoneWidthMm = 87, kPhoneHeightMm = 65;
-
 struct Box {
   float x0, y0, x1, y1;
   static Box of(const json& b) {

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr float kPhoneWidthMm = 87, kPhoneHeightMm = 65;
 constexpr float kMissMm = 8;
 
 class SmallChild : public TattooPlayer {
