@@ -7,7 +7,6 @@
 #include "engine/core/FileUtils.h"
 #include "engine/render/PictureSaver.h"
 #include "engine/render/Texture2D.h"
-#include "engine/render/TextureCache.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
@@ -119,20 +118,31 @@ void TattooPlayArea::done() {
   auto pixels = read ? std::make_shared<const Image>(std::move(*read)) : nullptr;
   // Filled on the worker before the call-back, which hands it to the album.
   auto photo = std::make_shared<Image>();
+  // On the back the saved picture is shown once written: its pixels as a texture holds them
+  // (the file's, premultiplied), made on the worker too, so the call-back need not read and
+  // decode the file again on the game thread.
+  auto preview = back_view == 1 ? std::make_shared<Image>() : nullptr;
   // The screen may be gone by the time the picture is written (the child left through the
   // popup): keep it alive for the call-back, which then does nothing.
   RefPtr<TattooPlayArea> self(this);
   PictureSaver::save(
       {PictureFile{fullPath, nullptr}},
-      [pixels, photo, height](std::vector<PictureFile>& pictures) {
+      [pixels, photo, preview, height](std::vector<PictureFile>& pictures) mutable {
         if (!pixels) return;
         *photo = opaquePhotoFrom(*pixels, 0, height);
         Image saved = rowsOf(*pixels, height, height);
+        // The film goes before the preview comes: no more pictures at once than before.
+        pixels.reset();
         unpremultiplyAlpha(saved.pixels);
+        if (preview) {
+          // Straight, then premultiplied again: exactly what decoding the file would give.
+          *preview = saved;
+          premultiplyAlpha(preview->pixels);
+        }
         pictures.front().image = std::make_shared<const Image>(std::move(saved));
       },
-      [self, photo, fullPath](const std::vector<bool>& written) {
-        if (self->isRunning()) self->saveToFileCallback(nullptr, fullPath, written.front());
+      [self, photo, preview, fullPath](const std::vector<bool>& written) {
+        if (self->isRunning()) self->saveToFileCallback(written.front(), preview);
         afterTattooSaved(self.get(), self->design_.number, photo);
       });
 
@@ -151,18 +161,18 @@ void TattooPlayArea::done() {
   }
 }
 
-void TattooPlayArea::saveToFileCallback(RenderTexture*, const std::string&, bool ok) {
+void TattooPlayArea::saveToFileCallback(bool ok, std::shared_ptr<Image> preview) {
   AudioEngine::shared().stopAllEffects();
   playEffectOnce("Claping.mp3");
   if (back_view != 1) return;
-  // Read the file just written afresh, not an older copy from the cache. A picture that could not
-  // be written or read back shows no preview rather than a broken one.
-  Director::shared().getTextureCache().removeAllTextures();
   savedPath = FileUtils::shared().writablePath() + saveName;
-  if (!ok) return;
-  Sprite* preview = Sprite::create(savedPath);
-  if (!preview->getTexture()) return;
-  savedPreview = preview;
+  // A picture that could not be written shows no preview rather than one of what is not kept.
+  if (!ok || !preview || preview->empty()) return;
+  Texture2D* picture = Texture2D::createPremultiplied(std::move(*preview), savedPath);
+  // Once on the GPU the texture lets its pixels go, and a new GL context reads them from the
+  // file, which holds the same.
+  picture->setSourcePath(savedPath);
+  savedPreview = Sprite::createWithTexture(picture);
   savedPreview->setScale(0);
   savedPreview->setOpacity(0);
   addChild(savedPreview, 50, "savedPreview");

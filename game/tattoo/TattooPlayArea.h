@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "game/app/GameScreen.h"
@@ -27,9 +28,9 @@ namespace eng {
 class Action;
 class Animation;
 class DrawNode;
+struct Image;
 class ParticleSystem;
 class ProgressTimer;
-class RenderTexture;
 class Sprite;
 }  // namespace eng
 
@@ -67,8 +68,9 @@ class TattooPlayArea : public GameScreen {
   void sound_method(float);
   // From tracing to the transfer, 1.5 s after the last stroke.
   void tatooo_completed(float);
-  // The saved picture has been written (or not: ok says which).
-  void saveToFileCallback(eng::RenderTexture* target, const std::string& path, bool ok);
+  // The saved picture has been written (or not: ok says which); preview: its pixels as the file
+  // holds them, premultiplied (null off the back, where none is shown).
+  void saveToFileCallback(bool ok, std::shared_ptr<eng::Image> preview);
 
   // The work in progress (game/resume/PlayAreaResume.cpp): what the child has done so far,
   // counted from the start of the current stage (nothing once finished); keeping it as the

@@ -102,6 +102,18 @@ TEST_F(ContextLossInGame, EveryMomentLooksTheSameAfterALoss) {
          }
          run("frames 2");
        }},
+      {"the saved picture shown after Done",
+       [&] {
+         openDesign(4);
+         traceAll();
+         transfer();
+         tapNode("colourPanel/colourBoxes[3]");
+         tapNode("parts[0]");
+         wait(0.6);
+         tapNode("doneButton");
+         wait(1);
+         ASSERT_FALSE(node("savedPreview").is_null());
+       }},
       {"dress-up with items worn",
        [&] {
          start();

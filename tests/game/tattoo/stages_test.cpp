@@ -2,10 +2,17 @@
 // Done, the hand-over to the transfer, and the praise picker.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Random.h"
+#include "engine/image/Image.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Sprite.h"
 #include "game/app/Praise.h"
 #include "game/tattoo/PlayAreaLayout.h"
 #include "game/tattoo/PlayAreas.h"
@@ -222,6 +229,37 @@ TEST_F(Stages, DoneOnceOnly) {
   // Painting is over: the colour is gone.
   tapNode("parts[1]");
   EXPECT_EQ(node("parts[1]")["color"], json::array({255, 255, 255}));
+}
+
+// The preview on the back shows what the written file holds: putting a texture decoded from the
+// file in its place changes no byte of the window (pixels premultiplied twice, or kept straight,
+// or rows the wrong way up would show).
+TEST_F(Stages, ThePreviewOnTheBackIsTheWrittenPicture) {
+  reachColouring(4);
+  for (int k : {0, 2}) {
+    tapNode("colourPanel/colourBoxes[" + std::to_string(k + 3) + "]");
+    tapNode("parts[" + std::to_string(k) + "]");
+  }
+  wait(0.6);
+  tapNode("doneButton");
+  wait(1);  // written, and the preview faded in
+  auto shot = [&](const char* name) {
+    const std::filesystem::path path = folder / name;
+    const std::string answer = driver->executeLine("shot " + path.string(), 1);
+    std::ifstream in(path, std::ios::binary);
+    return answer == "ok" ? std::vector<char>(std::istreambuf_iterator<char>(in), {})
+                          : std::vector<char>{};
+  };
+  const std::vector<char> shown = shot("shown.png");
+  if (shown.empty()) GTEST_SKIP() << "no GL renderer here";
+  auto* preview = dynamic_cast<eng::Sprite*>(findNode("savedPreview"));
+  ASSERT_NE(preview, nullptr);
+  std::ifstream in(folder / "Image_Save_1.png", std::ios::binary);
+  const std::vector<uint8_t> file(std::istreambuf_iterator<char>(in), {});
+  std::optional<eng::Image> written = eng::decodePng(file);
+  ASSERT_TRUE(written);
+  preview->setTexture(eng::Texture2D::create(std::move(*written), "decoded"));
+  EXPECT_TRUE(shot("decoded.png") == shown);
 }
 
 // Over many calls each of the fifteen praises comes up about equally often, and one seed always
