@@ -144,6 +144,12 @@ class RenderContext {
   // make it again with remakeTarget once a context is lost: nothing when they cannot be read
   // (a context already lost, a target of another context).
   virtual std::optional<Image> keepTarget(RenderTarget& /*target*/) { return std::nullopt; }
+  // The same, read into `storage` when it is exactly the target's width x height x 4 bytes (made
+  // ready ahead, ReadBackStorage), so that its pages are not touched for the first time here.
+  virtual std::optional<Image> keepTargetInto(RenderTarget& target,
+                                              std::vector<uint8_t> /*storage*/) {
+    return keepTarget(target);
+  }
   // A new target holding the pixels keepTarget gave (of any context), byte for byte; null when
   // it cannot be made.
   virtual std::unique_ptr<RenderTarget> remakeTarget(const Image& /*kept*/) { return nullptr; }

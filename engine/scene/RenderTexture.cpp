@@ -158,11 +158,11 @@ std::optional<Image> RenderTexture::readPixels() {
   return image;
 }
 
-std::optional<Image> RenderTexture::takePixels() {
+std::optional<Image> RenderTexture::takePixels(std::vector<uint8_t> storage) {
   RenderContext* ctx = active_ ? active_ : Director::shared().getRenderContext();
   if (!ctx) return std::nullopt;
   if (target_) {
-    std::optional<Image> image = ctx->keepTarget(*target_);
+    std::optional<Image> image = ctx->keepTargetInto(*target_, std::move(storage));
     if (image) {
       // Nothing drawn since has to be kept at the frame's end: the caller has the pixels.
       kept_.reset();

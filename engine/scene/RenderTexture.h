@@ -59,7 +59,9 @@ class RenderTexture : public Node {
   // copy kept: for a picture read once and let go, whose pixels are turned into pictures off the
   // game thread. A render texture read this way is not remade after a lost context (its last
   // copy is given, if it has one).
-  std::optional<Image> takePixels();
+  // storage: memory to read into, made ready ahead (ReadBackStorage); used only when it is
+  // exactly width x height x 4 bytes.
+  std::optional<Image> takePixels(std::vector<uint8_t> storage = {});
 
   // Called on the game thread once the save has finished: the render texture, the full path,
   // and whether the file is now in place.

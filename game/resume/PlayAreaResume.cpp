@@ -212,6 +212,7 @@ void TattooPlayArea::resumeAt(const WorkInProgress& w) {
     // The arrow has done its work; Done has come in.
     hintArrow->setScale(0.9f * m);
     doneButton->setPosition(design(56.75f, 624.60f));
+    getTheFilmReady();
     return;
   }
   const Vec2 high = colourIndex > 0 ? design(830.48f, 435.90f) : design(328.30f, 536.75f);

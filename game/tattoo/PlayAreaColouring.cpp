@@ -62,6 +62,7 @@ bool TattooPlayArea::paintPart(Vec2 p) {
   hintArrow->setScale(0.9f * meanScale());
   putHintArrowAway();
   doneButton->runAction(EaseBackOut(MoveTo::create(0.5, design(56.75f, 624.60f))));
+  getTheFilmReady();
   const Color3B colour = kPaletteColours[static_cast<size_t>(colourIndex - 1)];
   // Design 3's two ribbon tails are one part to a child.
   if (design_.pairsFirstTwoParts && k <= 1) {

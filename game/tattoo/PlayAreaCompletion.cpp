@@ -92,6 +92,7 @@ void TattooPlayArea::done() {
   // other, read back at once; the picture saver's worker cuts it in two. (starParticles still
   // names the end-of-tracing burst, which may have removed itself.)
   const int width = static_cast<int>(winSize.width), height = static_cast<int>(winSize.height);
+  const size_t filmBytes = static_cast<size_t>(width) * 2 * static_cast<size_t>(height) * 4;
   RenderTexture* film = RenderTexture::create(width, 2 * height);
   film->beginInArea({0, 0, winSize.width, winSize.height});
   exposeScreen(film, this, {homeButton, doneButton, colourPanel, hintArrow, coverParticles});
@@ -100,7 +101,7 @@ void TattooPlayArea::done() {
   for (int k = 0; k < design_.partCount(); ++k) film->draw(parts[static_cast<size_t>(k)]);
   for (int j = 0; j < design_.strokeCount(); ++j) film->draw(outlineParts[static_cast<size_t>(j)]);
   film->end();
-  std::optional<Image> read = film->takePixels();
+  std::optional<Image> read = film->takePixels(filmStorage.take(filmBytes));
   sound_method(0);
 
   starParticles = ParticleSystem::create("star_blink_star.plist");
@@ -159,6 +160,12 @@ void TattooPlayArea::done() {
     if (bodyView) bodyView->runAction(MoveTo::create(0.5, design(777.56f, 365.03f)));
     if (bodyCloseUp) bodyCloseUp->runAction(MoveTo::create(0.5, design(2000, 384.00f)));
   }
+}
+
+void TattooPlayArea::getTheFilmReady() {
+  const size_t width = static_cast<size_t>(winSize.width);
+  const size_t height = static_cast<size_t>(winSize.height);
+  filmStorage.prepare(width * 2 * height * 4);
 }
 
 void TattooPlayArea::saveToFileCallback(bool ok, std::shared_ptr<Image> preview) {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/render/ReadBackStorage.h"
 #include "game/app/GameScreen.h"
 #include "game/resume/WorkInProgress.h"
 #include "game/tattoo/DesignTable.h"
@@ -135,6 +136,11 @@ class TattooPlayArea : public GameScreen {
   void pickColour(eng::Touch* touch);
   // Completion.
   void done();
+  // Done reads back a film two windows high; its memory is made on a worker from the first
+  // colour on, while the child paints (ReadBackStorage), so that Done's tap does not touch it
+  // first. Harmless to call again.
+  void getTheFilmReady();
+  eng::ReadBackStorage filmStorage;
 
   const Design& design_;
 

@@ -93,6 +93,13 @@ std::optional<eng::Image> WindowRenderContext::keepTarget(eng::RenderTarget& tar
   return image;
 }
 
+std::optional<eng::Image> WindowRenderContext::keepTargetInto(eng::RenderTarget& target,
+                                                              std::vector<uint8_t> storage) {
+  auto image = renderer_.keepTargetInto(target, std::move(storage));
+  fitViewport();
+  return image;
+}
+
 std::unique_ptr<eng::RenderTarget> WindowRenderContext::remakeTarget(const eng::Image& kept) {
   auto target = renderer_.remakeTarget(kept);
   fitViewport();

@@ -52,6 +52,8 @@ class WindowRenderContext final : public eng::RenderContext {
   void clearTarget(eng::RenderTarget& target, eng::Color4F color) override;
   std::optional<eng::Image> readTarget(eng::RenderTarget& target) override;
   std::optional<eng::Image> keepTarget(eng::RenderTarget& target) override;
+  std::optional<eng::Image> keepTargetInto(eng::RenderTarget& target,
+                                           std::vector<uint8_t> storage) override;
   std::unique_ptr<eng::RenderTarget> remakeTarget(const eng::Image& kept) override;
   void forgetGpuObjects() override { renderer_.forgetGpuObjects(); }
 

@@ -217,6 +217,30 @@ TEST_F(RenderToTexture, AreasOfOneTargetKeepToThemselves) {
   EXPECT_TRUE(near(at(*again, 50, 90), {0, 0, 255, 255}, 0));
 }
 
+// Memory made ready ahead for a read-back changes nothing of what is read, whatever its size:
+// only memory of exactly the picture's size is read into, and all of it is overwritten.
+TEST_F(RenderToTexture, PixelsTakenIntoMemoryMadeAheadAreTheSame) {
+  pictures.add("half.png", 60, 60, 0xff000080u);
+  Sprite* s = Sprite::create("half.png");
+  s->setAnchorPoint({0, 0});
+  s->setPosition(10, 20);
+  scene->addChild(s);
+  RefPtr<RenderTexture> rt = RenderTexture::create(100, 200);
+  rt->begin();
+  rt->draw(s);
+  rt->end();
+  const auto plain = rt->takePixels();
+  ASSERT_TRUE(plain);
+  const size_t bytes = 100 * 200 * 4;
+  for (size_t size : {bytes, bytes - 4, bytes + 4, size_t{0}}) {
+    auto image = rt->takePixels(std::vector<uint8_t>(size, 0x5a));
+    ASSERT_TRUE(image) << size;
+    EXPECT_EQ(image->width, 100);
+    EXPECT_EQ(image->height, 200);
+    EXPECT_TRUE(image->pixels == plain->pixels) << "read into " << size << " bytes";
+  }
+}
+
 TEST_F(RenderToTexture, FailedSavesAreReportedAndLeaveNothingBehind) {
   pictures.add("red.png", 10, 10, 0xff0000ffu);
   Sprite* red = Sprite::create("red.png");

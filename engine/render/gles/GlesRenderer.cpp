@@ -84,11 +84,17 @@ void flipRows(std::vector<uint8_t>& pixels, int width, int height) {
   }
 }
 
-std::optional<Image> readPixels(GLuint fbo, int width, int height) {
+// Into `storage` when it has the size already (memory touched ahead, off this thread).
+std::optional<Image> readPixels(GLuint fbo, int width, int height,
+                                std::vector<uint8_t> storage = {}) {
   Image image;
   image.width = width;
   image.height = height;
-  image.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+  if (storage.size() == bytes)
+    image.pixels = std::move(storage);
+  else
+    image.pixels.resize(bytes);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
   if (glGetError() != GL_NO_ERROR) return std::nullopt;
@@ -898,11 +904,16 @@ std::optional<Image> GlesRenderer::readTarget(RenderTarget& target) {
 }
 
 std::optional<Image> GlesRenderer::keepTarget(RenderTarget& target) {
+  return keepTargetInto(target, {});
+}
+
+std::optional<Image> GlesRenderer::keepTargetInto(RenderTarget& target,
+                                                  std::vector<uint8_t> storage) {
   Gpu& g = *gpu_;
   auto* t = dynamic_cast<GlesTarget*>(&target);
   if (!t || !t->ownedBy(g.registry)) return std::nullopt;
   flush();
-  auto image = readPixels(t->fbo(), t->width(), t->height());
+  auto image = readPixels(t->fbo(), t->width(), t->height(), std::move(storage));
   applyPass();
   return image;
 }

@@ -85,6 +85,7 @@ class GlesRenderer final : public RenderContext {
   void clearTarget(RenderTarget& target, Color4F color) override;
   std::optional<Image> readTarget(RenderTarget& target) override;
   std::optional<Image> keepTarget(RenderTarget& target) override;
+  std::optional<Image> keepTargetInto(RenderTarget& target, std::vector<uint8_t> storage) override;
   std::unique_ptr<RenderTarget> remakeTarget(const Image& kept) override;
   // After it the renderer makes no GL call at all, its destructor included: it draws nothing,
   // reads nothing (readFrame gives nothing) and makes no target.
