@@ -8,8 +8,8 @@
 // clang-format off
 EM_JS(void, ts_page_first_frame, (), { Module.tsFirstFrame(); });
 EM_JS(void, ts_page_run_frames, (), { Module.tsRunFrames(); });
-EM_JS(void, ts_page_scene_entered, (const char* screen), {
-  Module.tsSceneEntered(UTF8ToString(screen));
+EM_JS(void, ts_page_scene_entered, (const char* screen, const char* opens), {
+  Module.tsSceneEntered(UTF8ToString(screen), UTF8ToString(opens));
 });
 EM_JS(void, ts_page_say, (const char* line), { Module.tsSay(UTF8ToString(line)); });
 EM_JS(void, ts_page_mount_storage, (const char* folder), {
@@ -96,8 +96,8 @@ void firstFrameShown() {
 void runFrames() {
   ts_page_run_frames();
 }
-void sceneEntered(const std::string& screen) {
-  ts_page_scene_entered(screen.c_str());
+void sceneEntered(const std::string& screen, const std::string& opens) {
+  ts_page_scene_entered(screen.c_str(), opens.c_str());
 }
 void say(const std::string& line) {
   ts_page_say(line.c_str());

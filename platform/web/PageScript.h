@@ -13,8 +13,10 @@ namespace web::page {
 void firstFrameShown();
 // The page's own animation-frame loop, calling ts_web_tick once a browser frame.
 void runFrames();
-// A screen (its class name) has entered, for window.tattooStudio.scenes.
-void sceneEntered(const std::string& screen);
+// A screen (its class name) has entered, for window.tattooStudio.scenes; `opens`: a screen one
+// tap from it that the packages' table cannot know (the work the title's continueButton takes
+// up), or empty.
+void sceneEntered(const std::string& screen, const std::string& opens);
 // One line of the page's log.
 void say(const std::string& line);
 // Mounts the writable folder and reads it back from IndexedDB, then calls ts_web_start.

@@ -15,6 +15,8 @@ void ts_web_tick();
 const char* ts_web_command(const char* line);
 // The clock back to real time (window.tattooStudio.release).
 void ts_web_release_clock();
+// The clock held as by a command, for a command that waits for pictures being decoded.
+void ts_web_hold_clock();
 // The page goes into the background or away: a save under way finishes, the folder is stored.
 void ts_web_leaving();
 

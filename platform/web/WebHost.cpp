@@ -16,13 +16,16 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Application.h"
@@ -229,6 +232,20 @@ bool sceneReady(eng::Scene* scene) {
   return true;
 }
 
+// The screen the title's continueButton opens, while there is work to take up: the page decodes
+// its pictures while the title shows, as it does those of the title's other doors.
+std::string screenTakenUpFrom(const std::string& screen) {
+  const auto& work = resume::kept();
+  if (screen != "Main_Screen" || !work) return {};
+  if (work->activity == Activity::DressUp) return "girl_DRessup";
+  // The classes of game/tattoo/PlayAreas.h, by design.
+  static constexpr std::string_view kPlayAreas[] = {
+      "Tatoo_Draw_Playarea_one",  "Tatoo_Draw_Playarea_two",  "Tatoo_Draw_Playarea_three",
+      "Tatoo_Draw_Playarea_four", "Tatoo_Draw_Playarea_five", "Tatoo_Draw_Playarea_six"};
+  const int design = std::clamp(work->design, 1, static_cast<int>(std::size(kPlayAreas)));
+  return std::string(kPlayAreas[design - 1]);
+}
+
 // After frames: the page learns of a screen that has entered (window.tattooStudio.scenes, which
 // the benchmark times the screens by), and the loading bar goes once the director no longer
 // holds a scene back.
@@ -237,7 +254,8 @@ void afterFrames() {
   eng::Director& director = eng::Director::shared();
   if (director.getRunningScene() != h.sceneShown) {
     h.sceneShown = director.getRunningScene();
-    web::page::sceneEntered(screenOf(h.sceneShown));
+    const std::string screen = screenOf(h.sceneShown);
+    web::page::sceneEntered(screen, screenTakenUpFrom(screen));
   }
   const bool waiting = director.isWaitingForScene();
   if (waiting == h.waitingBarShown) return;
@@ -514,6 +532,12 @@ EMSCRIPTEN_KEEPALIVE const char* ts_web_command(const char* line) {
   h.frameToShow = true;
   afterFrames();
   return h.answer.c_str();
+}
+
+// A command sent while the page decodes pictures holds the clock from then on, as one that runs
+// at once does: its frames are the same whenever the decoding ends.
+EMSCRIPTEN_KEEPALIVE void ts_web_hold_clock() {
+  if (gHost && gHost->renderer && !gHost->contextLost) gHost->commandsHoldClock = true;
 }
 
 EMSCRIPTEN_KEEPALIVE void ts_web_release_clock() {

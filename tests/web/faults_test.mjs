@@ -687,7 +687,7 @@ const cases = {
     await page.route("**/packs/book.pack", (route) => { if (!holding) route.continue(); });
     await page.goto(address);
     if (!check(await started(page), "the game starts")) return;
-    await page.waitForFunction(() => window.tattooStudio.packages().every((p) => p.name === "book" || p.state === "mounted"),
+    await page.waitForFunction(() => window.tattooStudio.packages().every((p) => p.name === "book" || p.landedMs !== null),
                                null, { timeout: 20000 });
     await tapNode(page, "playButton");
     if (!check(await reach(page, "Level_Screen"), "the activity choice")) return;

@@ -13,7 +13,10 @@
 //    the network needed for the pictures still missing at the tap (their bytes at 200 000 B/s
 //    plus one round trip); and whether every node of the book has its picture (the dump);
 //  - warm: the throttle lifted until every package is in and the service worker is active, then
-//    throttled again and the page reloaded: served from the worker's cache.
+//    throttled again and the page reloaded: served from the worker's cache;
+//  - for both, when each step of the start was done (window.tattooStudio.steps: the program's
+//    last byte, its compile, the runtime, the storage read back, the title's package landed and
+//    decoded, the game started, the first frame).
 // Medians of the runs go to standard output, every run to FILE (default DIR/bench/first-frame.json).
 // Exits 77 (skipped) without the build, chromium or playwright-core.
 import { mkdirSync, statSync, writeFileSync } from "node:fs";
@@ -66,6 +69,7 @@ async function oneRun() {
   await page.waitForFunction(() => window.tattooStudio && window.tattooStudio.firstFrameMs !== null,
                              null, { timeout: 60000, polling: 10 });
   r.coldFirstFrameMs = await ts(() => window.tattooStudio.firstFrameMs);
+  r.coldSteps = await ts(() => window.tattooStudio.steps || null);
   Object.assign(r, await ts(() => {
     const end = (suffix) => {
       const e = performance.getEntriesByType("resource").find((x) => x.name.endsWith(suffix));
@@ -126,6 +130,7 @@ async function oneRun() {
   await page.waitForFunction(() => window.tattooStudio && window.tattooStudio.firstFrameMs !== null,
                              null, { timeout: 60000, polling: 10 });
   r.warmFirstFrameMs = await ts(() => window.tattooStudio.firstFrameMs);
+  r.warmSteps = await ts(() => window.tattooStudio.steps || null);
   r.warmControlled = await ts(() => !!navigator.serviceWorker.controller);
   r.errors = errors;
   await context.close();
@@ -149,6 +154,12 @@ try {
 }
 
 const pick = (f) => Math.round(median(results.map(f)));
+// Each step of the start (window.tattooStudio.steps), the median of the runs, in the order done.
+const stepsOf = (key) => {
+  const names = Object.keys(results[0][key] || {});
+  names.sort((a, b) => results[0][key][a] - results[0][key][b]);
+  return Object.fromEntries(names.map((n) => [n, pick((r) => r[key][n])]));
+};
 const summary = {
   network: `${kThroughput} B/s down, ${kLatencyMs} ms latency (CDP Network.emulateNetworkConditions)`,
   runs,
@@ -166,6 +177,8 @@ const summary = {
     bookNetworkNeedsMs: pick((r) => r.book.networkNeedsMs),
     bookEnteredAfterFirstFrameMs: pick((r) => r.book.enteredMs - r.coldFirstFrameMs),
   },
+  coldSteps: stepsOf("coldSteps"),
+  warmSteps: stepsOf("warmSteps"),
   bookNodesWithoutPicture: [...new Set(results.flatMap((r) => r.bookNodesWithoutPicture))],
   warmControlled: results.every((r) => r.warmControlled),
   results,
@@ -174,5 +187,7 @@ mkdirSync(path.dirname(outFile), { recursive: true });
 writeFileSync(outFile, JSON.stringify(summary, null, 1) + "\n");
 console.log(`sizes: ${JSON.stringify(sizes)}`);
 console.log(`median of ${runs}: ${JSON.stringify(summary.median)}`);
+console.log(`cold steps (ms from navigation): ${JSON.stringify(summary.coldSteps)}`);
+console.log(`warm steps (ms from navigation): ${JSON.stringify(summary.warmSteps)}`);
 console.log(`book nodes without a picture: ${summary.bookNodesWithoutPicture.join(", ") || "none"}`);
 console.log(`written: ${outFile}`);

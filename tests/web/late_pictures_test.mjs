@@ -5,8 +5,10 @@
 // dress-up; into the gallery. The page keeps the driver's trace (?trace), and a tour on a slow
 // network must ask the ad bridge (banners shown and hidden, interstitials) and the sound (music
 // started, effects played) for exactly what the same tour asks for when every package is in:
-// a screen made afresh repeats none of its set-up's calls. Last, a tattoo taken up from the title
-// on a slow network comes back at its stage once its pictures land.
+// a screen made afresh repeats none of its set-up's calls. Then a whole visit of every screen,
+// whose pictures the page drops from the asset folder and decodes again as the child goes: each
+// screen has all its pictures, the folder holds much less than all of them. Last, a tattoo taken
+// up from the title on a slow network comes back at its stage once its pictures land.
 //
 //   node late_pictures_test.mjs [--build DIR]
 //
@@ -45,6 +47,22 @@ const entered = (page, scene, timeout = 20000) =>
   page.waitForFunction((s) => window.tattooStudio.scenes.at(-1)?.scene === s, scene, { timeout })
     .then(() => true, () => false);
 
+// A child's touch (CDP touch events on the canvas) on a node of the screen, or on a point of the
+// design (origin bottom left).
+async function touch(page, cdp, box, on) {
+  let at = on;
+  if (typeof at === "string") {
+    const d = JSON.parse(await page.evaluate(() => window.tattooStudio.command("dump")));
+    await page.evaluate(() => window.tattooStudio.release());
+    const n = d.nodes.find((m) => m.path === at);
+    if (!n) throw new Error(`no node ${at} on ${d.scene}`);
+    at = [(n.box[0] + n.box[2]) / 2, (n.box[1] + n.box[3]) / 2];
+  }
+  const point = { x: box.x + (at[0] * box.width) / 1024, y: box.y + ((768 - at[1]) * box.height) / 768 };
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [point] });
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+}
+
 // The tours: each step a touch on a node of the screen (or a point of the design, origin bottom
 // left), the screen it leads to, and the package held back until the touch has made it.
 const tours = [
@@ -81,17 +99,7 @@ async function walk(tour, slow) {
   const from = (await page.evaluate(() => window.tattooStudio.trace())).length;
   const went = [];
   for (const step of tour.steps) {
-    let at = step.on;
-    if (typeof at === "string") {
-      const d = JSON.parse(await page.evaluate(() => window.tattooStudio.command("dump")));
-      await page.evaluate(() => window.tattooStudio.release());
-      const n = d.nodes.find((m) => m.path === at);
-      if (!n) throw new Error(`no node ${at} on ${d.scene}`);
-      at = [(n.box[0] + n.box[2]) / 2, (n.box[1] + n.box[3]) / 2];
-    }
-    const point = { x: box.x + (at[0] * box.width) / 1024, y: box.y + ((768 - at[1]) * box.height) / 768 };
-    await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [point] });
-    await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    await touch(page, cdp, box, step.on);
     if (slow && step.late) {
       // The screen was made in the touch, without its pictures: it waits under the loading bar.
       await page.waitForTimeout(600);
@@ -123,6 +131,73 @@ try {
     check(same, `${tour.name}: on a slow network the ad bridge and the sound are asked exactly what ` +
                 `they are when every package is in (${slow.calls.length} calls` +
                 (same ? ")" : `; slow:\n    ${slow.calls.join("\n    ")}\n  every package in:\n    ${quick.calls.join("\n    ")}`));
+  }
+
+  // A whole visit, every package in, by a child's touches: every screen, and after the gallery
+  // (whose packages hold none of the book's or the play areas' pictures) into the book and a
+  // play area again. The page keeps only the pictures of the screen showing and of those one tap
+  // from it in the asset folder: every screen must still enter with each of its nodes' pictures
+    // (as the same screen on a page that keeps them all), and the folder must hold less than every
+  // picture decoded, on the gallery far less.
+  {
+    const visit = [
+      { on: "playButton", to: "Level_Screen" }, { on: "viewButtons[0]", to: "Level_screen_book" },
+      { on: [700, 400], to: "Tatoo_Draw_Playarea_one" }, { on: "homeButton", to: "Tatoo_Draw_Playarea_one" },
+      { on: "Exit_PopUp_Ad_View/yesButton", to: "Level_Screen" }, { on: "viewButtons[1]", to: "girl_DRessup" },
+      { on: "homeButton", to: "girl_DRessup" }, { on: "Exit_PopUp_Ad_View/yesButton", to: "Level_Screen" },
+      { on: "homeButton", to: "Main_Screen" }, { on: "galleryButton", to: "Gallery_Screen" },
+      { on: "homeButton", to: "Main_Screen" }, { on: "playButton", to: "Level_Screen" },
+      { on: "viewButtons[0]", to: "Level_screen_book" }, { on: "nextButton", to: "Level_screen_book" },
+      { on: [700, 400], to: "Tatoo_Draw_Playarea_two" },
+    ];
+    const folderBytes = (page) => page.evaluate(() => FS.readdir("/assets").filter((n) => n[0] !== ".")
+      .reduce((sum, n) => sum + FS.stat("/assets/" + n).size, 0));
+    // Each screen's nodes without a picture, on a page that keeps every picture (`every`) or not.
+    const tourOf = async (every) => {
+      const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, hasTouch: true });
+      const page = await context.newPage();
+      page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+      page.on("pageerror", (e) => errors.push(`page error: ${e.message}`));
+      await page.goto(site.url);
+      await page.waitForFunction(() => window.tattooStudio && window.tattooStudio.firstFrameMs !== null,
+                                 null, { timeout: 60000 });
+      await page.evaluate(() => window.tattooStudio.assetsLoaded);
+      if (every) await page.evaluate(() => window.tattooStudio.allPictures());
+      const cdp = await context.newCDPSession(page);
+      const box = await page.locator("#canvas").boundingBox();
+      const seen = [];
+      let peak = await folderBytes(page);
+      for (const step of visit) {
+        await touch(page, cdp, box, step.on);
+        const went = await entered(page, step.to);
+        await page.waitForTimeout(800);
+        const d = JSON.parse(await page.evaluate(() => window.tattooStudio.command("dump")));
+        await page.evaluate(() => window.tattooStudio.release());
+        const bare = d.nodes.filter((n) => n.texture === null).map((n) => n.path).join(" ");
+        seen.push({ scene: went ? d.scene : `not ${step.to}`, bare, bytes: await folderBytes(page) });
+        peak = Math.max(peak, seen.at(-1).bytes);
+      }
+      const drops = await page.evaluate(() => window.tattooStudio.packages().reduce((n, p) => n + p.drops, 0));
+      await page.evaluate(() => window.tattooStudio.allPictures());
+      const all = await folderBytes(page);
+      await context.close();
+      return { seen, peak, all, drops };
+    };
+    const kept = await tourOf(false);
+    const every = await tourOf(true);
+    const want = visit.map((s) => s.to).join(" > ");
+    check(kept.seen.map((s) => s.scene).join(" > ") === want && every.seen.map((s) => s.scene).join(" > ") === want,
+          `a whole visit: every touch leads to its screen (${kept.seen.map((s) => s.scene).join(" > ")})`);
+    const differ = kept.seen.filter((s, i) => s.bare !== every.seen[i].bare);
+    check(differ.length === 0,
+          `a whole visit: each screen has the pictures it has when every picture is kept` +
+          (differ.length ? ` (${differ.map((s) => `${s.scene} without: ${s.bare}`).join("; ")})` : ""));
+    const mb = (b) => (b / 1e6).toFixed(1);
+    // The dress-up's 51 MB decoded, one tap from the activity choice, set the peak there.
+    const least = Math.min(...kept.seen.map((s) => s.bytes));
+    check(kept.drops > 0 && kept.peak < 0.8 * kept.all && least < 0.3 * kept.all,
+          `a whole visit: the asset folder holds ${mb(kept.peak)} MB at most (${kept.seen.map((s) => mb(s.bytes)).join(", ")}), ` +
+          `every picture decoded ${mb(kept.all)} MB; pictures dropped ${kept.drops} times`);
   }
 
   // A tattoo taken up on a slow network: the snapshot kept by one visit, and the next visit

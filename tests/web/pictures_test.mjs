@@ -69,7 +69,9 @@ try {
     page.on("console", (m) => { if (m.type() === "error") pageErrors.push(m.text()); });
     await page.goto(site.url);
     await page.waitForFunction(() => window.tattooStudio && window.tattooStudio.firstFrameMs > 0, null, { timeout: 60000 });
-    await page.evaluate(() => window.tattooStudio.assetsLoaded);
+    // Every package's pictures in the asset folder (a screen has only its own and its
+    // neighbours').
+    await page.evaluate(() => window.tattooStudio.allPictures());
     const where = await page.evaluate(() => Module.tsPictures.where());
     if (where !== way) failures.push(`${way}: the pictures were decoded ${where}`);
     const log = await page.evaluate(() => window.tattooStudio.log.slice());

@@ -140,6 +140,21 @@ SCREENS = {
     "Gallery_Screen": ["title", "choice", "grownups", "gallery"],
 }
 
+# The screens one tap from each (a door, a home or back button, a page of the book, the leave
+# popup's answer, what comes after Done): while a screen shows, the page keeps the pictures of its
+# packages and of these screens' decoded in the asset folder, so that the tap finds them there,
+# and drops the others' (it keeps their WebP bytes and decodes them again when a screen wants
+# them). A screen one tap away that is not here still opens, after a wait under the loading bar.
+# The title's grown-ups' layers come with the gallery's packages.
+NEAR = {
+    "Main_Screen": ["Level_Screen", "Gallery_Screen"],
+    "Level_Screen": ["Main_Screen", "Level_screen_book", "girl_DRessup"],
+    "Level_screen_book": ["Main_Screen", "Level_Screen", *PLAY_AREAS],
+    **{cls: ["Level_Screen", "Level_screen_book"] for cls in PLAY_AREAS},
+    "girl_DRessup": ["Level_Screen"],
+    "Gallery_Screen": ["Main_Screen"],
+}
+
 
 def check(folder):
     """Problems of the table against the asset folder, one line each."""
@@ -160,6 +175,13 @@ def check(folder):
         for p in needs:
             if p not in known:
                 problems.append(f"{screen}: needs '{p}', which is no package")
+    for screen, near in NEAR.items():
+        for s in [screen, *near]:
+            if s not in SCREENS:
+                problems.append(f"NEAR: {s} is no screen of SCREENS")
+    for screen in SCREENS:
+        if screen not in NEAR:
+            problems.append(f"{screen}: no screens one tap away in NEAR")
     return problems
 
 
@@ -256,7 +278,7 @@ def main():
         listed.append({"name": package, "url": url, "bytes": len(data), "files": len(files)})
         gzipped[package] = len(gzip.compress(data, 9))
     say_sizes(listed, gzipped)
-    table = {"packages": listed, "screens": SCREENS}
+    table = {"packages": listed, "screens": SCREENS, "near": NEAR}
     write_if_changed(os.path.join(args.out, "gen", "packages.json"),
                      (json.dumps(table, indent=1) + "\n").encode("utf-8"))
     inc = "".join(f"TS_WEB_SCREEN({s})\n" for s in SCREENS)

@@ -5,17 +5,18 @@
 
 // ---- The program and the asset packages --------------------------------------------------------
 //
-// The page (index.html) starts the download of the program (tattoo-studio.wasm) beside this
-// script, before it runs: Module.tsEarly. What follows compiles the program as it arrives and
-// streams the asset packages, in the order of the build (tsBuild, stamped into the page:
-// tools/web/packages.py and stamp.py), each written into the asset folder as it lands, its
-// pictures decoded first (decodeFiles, pictures.js; tsMount).
-// The first, the title screen's, is asked for as soon as this script runs, and shares the network
-// with the end of the program's download only: the program is in and started well before the
-// title's pictures, and the first frame follows them at once. The others wait for both. A screen that asks for packages not in yet
-// (the host's readiness hook: screenReady) gets them first, those not needed meanwhile being
-// put off (their download stopped, begun again later), and the loading bar over the screen that
-// is leaving. Downloads that fail are tried again, later and later, for as long as the page runs.
+// The page (index.html) starts the downloads of the program (tattoo-studio.wasm) and of the title
+// screen's package beside this script, before it runs: Module.tsEarly. What follows compiles the
+// program as it arrives and streams the asset packages, in the order of the build (tsBuild,
+// stamped into the page: tools/web/packages.py and stamp.py), each written into the asset folder
+// as it lands, its pictures decoded while a screen wants them (settle, below).
+// The title's package shares the network with the program and this script only: it is smaller
+// than the program, so its pictures are in and decoded while the program's last bytes arrive,
+// and the first frame follows the program's start at once. The others wait for both. A screen
+// that asks for packages not in yet (the host's readiness hook: screenReady) gets them first,
+// those not needed meanwhile being put off (their download stopped, begun again later), and the
+// loading bar over the screen that is leaving. Downloads that fail are tried again, later and
+// later, for as long as the page runs.
 
 Module.tsPackages = (function () {
   var kLookahead = 32768;  // bytes still to come when the next download is asked for: its round
@@ -26,8 +27,8 @@ Module.tsPackages = (function () {
   var kOfflineFailures = 3;  // failures in a row before the loading bar shows "no connection"
   var packages = tsBuild.packages.map(function (p, i) {
     return { name: p.name, url: p.url, bytes: p.bytes, sha256: p.sha256, order: i,
-             state: "queued", received: 0, kept: null, data: null, index: null, files: null,
-             stop: null,
+             state: "queued", received: 0, kept: null, pictures: [], others: [], decoded: null,
+             drops: 0, stop: null,
              failures: 0,
              retryAt: 0, startedMs: null, landedMs: null, mountedMs: null, said: false };
   });
@@ -39,12 +40,19 @@ Module.tsPackages = (function () {
   var hurried = [];       // the packages a waiting screen needs, ahead of the build's order
   var hurriedKey = "";
   var shownFor = null;    // the packages the loading bar shows while a screen waits, or null
-  var mountedCount = 0;
+  var landedCount = 0;
+  var near = tsBuild.near || {};  // the screens one tap from each
+  var showing = null;             // the screen that shows (its class name), once one has entered
+  var showingOpens = [];          // a screen one tap from it that tsBuild.near cannot know
+  var waitingScreen = null;       // the screen that waits to enter, while one does
+  var keepEverything = false;     // every package's pictures in the folder (allPictures)
+  var quietWaiters = [];          // call-backs for when no package is being decoded
   var allResolve;
   var all = new Promise(function (resolve) { allResolve = resolve; });
 
   function now() { return performance.now(); }
   function isIn(p) { return p.state === "mounted"; }
+  function isDecoding(p) { return p.state === "decoding" && !p.decoded; }
 
   function bar() {
     if (!Module.tsBar) return;
@@ -82,44 +90,111 @@ Module.tsPackages = (function () {
     }
   }
 
-  // A landed package's files, its pictures decoded (Module.tsPictures, pictures.js), once all
-  // are.
-  function decodeFiles(p) {
-    var at = p.index.start;
-    var files = p.index.files.map(function (f) {
-      var file = [f[0], p.data.subarray(at, at + f[1])];
-      at += f[1];
-      return file;
-    });
-    p.data = null;
-    p.index = null;
-    p.landedMs = now();
-    // A waiting screen's packages first, then the build's order.
-    var rank = function () { return hurried.indexOf(p) >= 0 ? -1 : p.order; };
-    Module.tsPictures.decodeAll(files, rank).then(function (decoded) {
-      p.files = decoded;
-      if (folder) tsMount(p);
+  // ---- The asset folder: what a screen shows and what it is one tap from -------------------
+  //
+  // A landed package's files other than pictures (sounds, particles) are written into the
+  // asset folder at once and stay. Its pictures stay as the WebP bytes that arrived, decoded into
+  // the folder (Module.tsPictures, pictures.js) only while a package is wanted: one that the
+  // screen showing needs, or a screen one tap from it (tsBuild.near, tools/web/packages.py), or a
+  // screen that waits to enter; and, before the first frame, the title's alone. Pictures no
+  // wanted package holds are dropped from the folder (decoded, they weigh some 60 times their
+  // WebP bytes; the texture cache keeps what the screen showing has on the GPU) and decoded
+  // again when a screen wants them. A screen that asks for a package whose pictures are not in
+  // waits, as for one still on its way (screenReady), so the engine never finds one missing.
+
+  function neededBy(screen) {
+    return (tsBuild.screens[screen] || []).map(function (n) { return byName.get(n); });
+  }
+
+  function wanted() {
+    var want = new Set([packages[0]]);
+    if (keepEverything) packages.forEach(function (p) { want.add(p); });
+    if (showing) {
+      [showing].concat(near[showing] || [], showingOpens).forEach(function (screen) {
+        neededBy(screen).forEach(function (p) { want.add(p); });
+      });
+    }
+    if (waitingScreen) neededBy(waitingScreen).forEach(function (p) { want.add(p); });
+    return want;
+  }
+
+  // The folder made what is wanted now: the decoding of wanted packages begun, the pictures of
+  // others dropped.
+  function settle() {
+    var want = wanted();
+    packages.forEach(function (p) {
+      if (want.has(p)) {
+        if (p.state === "landed") decodePictures(p);
+      } else if (p.state === "mounted" && p.pictures.length) {
+        dropPictures(p);
+      }
     });
   }
 
-  function tsMount(p) {
+  function writeOthers(p) {
+    p.others.forEach(function (f) { FS.writeFile(folder + "/" + f[0], f[1], { canOwn: true }); });
+    p.others = [];
+    if (!p.pictures.length) mounted(p, null);
+  }
+
+  // A waiting screen's packages first, then those of the screen showing, then the build's order.
+  function rank(p) {
+    if (waitingScreen && neededBy(waitingScreen).indexOf(p) >= 0) return -2;
+    return showing && neededBy(showing).indexOf(p) >= 0 ? -1 : p.order;
+  }
+
+  function decodePictures(p) {
+    p.state = "decoding";
+    Module.tsPictures.decodeAll(p.pictures, function () { return rank(p); }).then(function (decoded) {
+      if (p.order === 0) Module.tsStep("titleDecoded");
+      if (!folder) {
+        p.decoded = decoded;  // the runtime is not up yet: start() mounts them
+      } else if (!wanted().has(p)) {
+        p.state = "landed";  // no longer wanted while it was decoded
+      } else {
+        mounted(p, decoded);
+      }
+      if (!packages.some(isDecoding)) {
+        var waiting = quietWaiters;
+        quietWaiters = [];
+        waiting.forEach(function (f) { f(); });
+      }
+    });
+  }
+
+  // Resolves once no package's pictures are being decoded.
+  function decodingDone() {
+    if (!packages.some(isDecoding)) return Promise.resolve();
+    return new Promise(function (resolve) { quietWaiters.push(resolve); });
+  }
+
+  function mounted(p, decoded) {
     // The host learns first which waiting screen was made without these pictures.
     Module._ts_web_package_landing();
-    p.files.forEach(function (bytes, name) {
-      FS.writeFile(folder + "/" + name, bytes, { canOwn: true });
-    });
-    p.state = "mounted";
-    p.files = null;
-    p.mountedMs = now();
-    if (++mountedCount === packages.length) {
-      allResolve();
-      if (Module.onAllPackages) Module.onAllPackages();
+    if (decoded) {
+      decoded.forEach(function (bytes, name) {
+        FS.writeFile(folder + "/" + name, bytes, { canOwn: true });
+      });
     }
+    p.state = "mounted";
+    p.mountedMs = now();
     if (p.order === 0) {
       var waiting = firstMounted;
       firstMounted = [];
       waiting.forEach(function (f) { f(); });
     }
+  }
+
+  function dropPictures(p) {
+    p.pictures.forEach(function (f) {
+      try {
+        FS.unlink(folder + "/" + f[0]);
+      } catch (err) {
+        // a picture the browser could not decode was never written
+      }
+    });
+    p.state = "landed";
+    p.drops += 1;
   }
 
   function hex(buffer) {
@@ -138,16 +213,27 @@ Module.tsPackages = (function () {
     var checked = subtle && p.sha256 ? subtle.digest("SHA-256", bytes).then(hex)
                                      : Promise.resolve(p.sha256);
     checked.then(function (sha) {
-      if (p.state !== "fetching" || p.data) return;
+      if (p.state !== "fetching") return;
       if (sha !== p.sha256) return failed(p, "not this build's package (its SHA-256 differs)");
+      if (p.order === 0) Module.tsStep("titleLanded");
       p.state = "landed";
-      p.data = bytes;
-      p.index = index;
+      p.landedMs = now();
       p.stop = null;
       p.failures = 0;
       failuresInARow = 0;
       offline(false);
-      decodeFiles(p);
+      var at = index.start;
+      index.files.forEach(function (f) {
+        var file = [f[0], bytes.subarray(at, at + f[1])];
+        at += f[1];
+        (Module.tsPictures.isPicture(file[1]) ? p.pictures : p.others).push(file);
+      });
+      if (folder) writeOthers(p);
+      if (++landedCount === packages.length) {
+        allResolve();
+        if (Module.onAllPackages) Module.onAllPackages();
+      }
+      settle();
       bar();
       next();
     }, function (err) { failed(p, String(err)); });
@@ -303,9 +389,17 @@ Module.tsPackages = (function () {
   return {
     // The runtime is up: packages are written into `assetFolder` from now on.
     start: function (assetFolder) {
+      Module.tsStep("runtimeStarted");
       folder = assetFolder;
       FS.mkdir(folder);
-      packages.forEach(function (p) { if (p.state === "landed" && p.files) tsMount(p); });
+      packages.forEach(function (p) {
+        if (p.state === "queued" || p.state === "fetching") return;
+        writeOthers(p);
+        var decoded = p.decoded;
+        p.decoded = null;
+        if (decoded) mounted(p, decoded);
+      });
+      settle();
       next();
     },
     // Whether the title screen's package is in; if not, `then` runs once it is.
@@ -324,6 +418,10 @@ Module.tsPackages = (function () {
       if (needed.length === 0) return 1;
       if (hurryUp) {
         hurry(needed);
+        if (waitingScreen !== screen) {
+          waitingScreen = screen;
+          settle();
+        }
         if (!shownFor) {
           shownFor = needed;
           bar();
@@ -336,10 +434,35 @@ Module.tsPackages = (function () {
       shownFor = null;
       hurried = [];
       hurriedKey = "";
+      waitingScreen = null;
       if (Module.tsBar) Module.tsBar(null);
+      settle();
     },
+    // A screen (its class name) has entered: its packages and those of the screens one tap away
+    // (`opens`, when given, one more) are decoded, the others' pictures dropped.
+    entered: function (screen, opens) {
+      showing = screen;
+      showingOpens = opens ? [opens] : [];
+      settle();
+    },
+    // Every package's pictures decoded into the folder, to stay (for a test that reads them
+    // all): resolves once they are.
+    allPictures: function () {
+      keepEverything = true;
+      settle();
+      return all.then(function () {
+        return new Promise(function (resolve) {
+          (function check() {
+            if (packages.every(isIn)) return resolve();
+            setTimeout(check, 20);
+          })();
+        });
+      });
+    },
+    decodingDone: decodingDone,
     programBytes: function (n) {
       if (n === null) {
+        Module.tsStep("programArrived");
         program.done = true;
         next();
       } else {
@@ -347,13 +470,14 @@ Module.tsPackages = (function () {
       }
       bar();
     },
-    begin: function () { download(packages[0]); },
+    // The title's download began in the page (Module.tsEarly), beside the program's.
+    begin: function () { download(packages[0], Module.tsEarly && Module.tsEarly.title); },
     all: all,
     list: function () {
       return packages.map(function (p) {
         return { name: p.name, state: p.state, bytes: p.bytes, received: p.received,
                  startedMs: p.startedMs, landedMs: p.landedMs, mountedMs: p.mountedMs,
-                 failures: p.failures };
+                 failures: p.failures, drops: p.drops };
       });
     },
   };
@@ -397,7 +521,10 @@ Module.instantiateWasm = function (imports, done) {
     });
   }
   function attempt(response) {
-    compile(response).then(function (result) { done(result.instance, result.module); },
+    compile(response).then(function (result) {
+      Module.tsStep("programCompiled");
+      done(result.instance, result.module);
+    },
                            function (err) {
       // A download cut off (a phone's network): again, a few times, then the red bar.
       if (++tries >= 4) return Module.tsFatal("the program could not be loaded (" + err + ")");
@@ -411,10 +538,14 @@ Module.tsPackages.begin();
 
 // For the page's scripts and tests: the build and the packages.
 window.tattooStudio.build = tsBuild.id;
-// Resolves once every asset package is in the asset folder.
+// Resolves once every asset package has arrived: its sounds in the asset folder, its pictures
+// kept as WebP and decoded there while a screen wants them.
 window.tattooStudio.assetsLoaded = Module.tsPackages.all;
-// Each package: name, state (queued, fetching, landed, mounted), bytes, received, startedMs
-// (its last download began), landedMs (all its bytes were in and checked; its pictures' decoding
-// began) and mountedMs (its files were in the asset folder), in milliseconds from navigation,
-// and failures (downloads that failed).
+// Each package: name, state (queued, fetching; landed: its bytes in and checked, its pictures
+// not in the asset folder; decoding; mounted: every file of it in the folder), bytes, received,
+// startedMs (its last download began), landedMs (its bytes were in and checked) and mountedMs
+// (its pictures were last written into the folder), in milliseconds from navigation, failures
+// (downloads that failed) and drops (the times its pictures left the folder).
 window.tattooStudio.packages = Module.tsPackages.list;
+// Resolves once every package's pictures are in the asset folder, where they then stay.
+window.tattooStudio.allPictures = Module.tsPackages.allPictures;

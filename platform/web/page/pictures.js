@@ -241,6 +241,8 @@ Module.tsPictures = (function () {
     // Where the last picture was decoded, "worker" or "page" (the main thread), and how it was
     // read back, "2d" or "webgl": "worker 2d".
     where: function () { return lastWay; },
+    // Whether a file's bytes are a picture this decodes (a WebP).
+    isPicture: isWebp,
     // A package's files ({ name: bytes }) with every WebP decoded; one the browser cannot decode
     // is left out (the engine says which picture it misses) and said once a page. rank(): the
     // package's place when a worker is free, the lowest first.

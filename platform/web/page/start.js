@@ -16,9 +16,15 @@ var tsFirstFrame = new Promise(function (resolve) { tsFirstFrameResolve = resolv
 
 window.tattooStudio = {
   // Resolves to the driver's one-line answer (docs/automation.md). From the first command on,
-  // commands hold the game's clock (see release).
+  // commands hold the game's clock (see release). A command runs once the pictures the page is
+  // decoding are in the asset folder (packages.js), the clock held meanwhile: a screen one tap
+  // from the one showing is ready for a tap at once, however quickly the commands come, as it is
+  // for a child's finger.
   command: function (line) {
     return tsFirstFrame.then(function () {
+      Module._ts_web_hold_clock();
+      return Module.tsPackages.decodingDone();
+    }).then(function () {
       return Module.ccall("ts_web_command", "string", ["string"], [String(line)]);
     });
   },
@@ -30,6 +36,11 @@ window.tattooStudio = {
   firstFrame: tsFirstFrame,
   // Milliseconds from the start of navigation to the first frame on the canvas.
   firstFrameMs: null,
+  // When each step of the start was done, in milliseconds from navigation (the first time
+  // only): programArrived (its last byte), programCompiled, runtimeStarted, storageRead,
+  // titleLanded (its bytes in and checked), titleDecoded (its pictures in the asset folder),
+  // gameStarted, firstFrame. Where a start's time goes, step by step.
+  steps: {},
   // The writable folder's files, and one of them as bytes (a picture kept before this visit is
   // empty until the gallery has asked for it: fetchFile brings its bytes in).
   files: function () {
@@ -70,7 +81,14 @@ window.tattooStudio = {
 // Scripts and tests ask for the trace in the page's address; a family's page keeps none.
 Module.tsTraced = /(^|[?&])trace(=|&|$)/.test(location.search.slice(1));
 
+// Records the first time a step of the start is done (window.tattooStudio.steps).
+Module.tsStep = function (name) {
+  var steps = window.tattooStudio.steps;
+  if (!(name in steps)) steps[name] = performance.now();
+};
+
 Module.tsFirstFrame = function () {
+  Module.tsStep("firstFrame");
   window.tattooStudio.firstFrameMs = performance.now();
   tsFirstFrameResolve();
   if (Module.onFirstFrame) Module.onFirstFrame();
@@ -97,6 +115,7 @@ Module.tsSay = function (line) {
 Module.tsMountStorage = function (folder) {
   Module.tsWritable = folder;
   Module.tsStorage.mount(folder, function () {
+    Module.tsStep("storageRead");
     Module._ts_web_start();
     // A game that cannot be drawn takes no input: a tap would only wake its sound.
     if (window.tattooStudio.failure) return;
@@ -112,6 +131,7 @@ Module.tsMountStorage = function (folder) {
 // The game's frames, one call a browser animation frame (WebHost.cpp: tick), until the runtime
 // stops.
 Module.tsRunFrames = function () {
+  Module.tsStep("gameStarted");
   function frame() {
     if (ABORT) return;
     requestAnimationFrame(frame);
@@ -124,8 +144,9 @@ Module.tsRunFrames = function () {
 // Each screen as it entered: { scene (its class name), ms (from navigation, after its first
 // frame) }.
 window.tattooStudio.scenes = [];
-Module.tsSceneEntered = function (scene) {
+Module.tsSceneEntered = function (scene, opens) {
   window.tattooStudio.scenes.push({ scene: scene, ms: performance.now() });
+  Module.tsPackages.entered(scene, opens);
 };
 // Resolves to the build id of the service worker that controls the page, or null.
 window.tattooStudio.workerBuild = function () {
