@@ -37,8 +37,8 @@ EM_JS(void, ts_page_start_packages, (const char* folder), {
 EM_JS(int, ts_page_title_package_in, (), {
   return Module.tsPackages.firstIn(function () { Module._ts_web_start(); }) ? 1 : 0;
 });
-EM_JS(int, ts_page_screen_ready, (const char* screen, int hurry), {
-  return Module.tsPackages.screenReady(UTF8ToString(screen), !!hurry);
+EM_JS(int, ts_page_screen_ready, (const char* screen, const char* part, int hurry), {
+  return Module.tsPackages.screenReady(UTF8ToString(screen), UTF8ToString(part), !!hurry);
 });
 EM_JS(void, ts_page_wait_over, (), { Module.tsPackages.waitOver(); });
 
@@ -132,8 +132,8 @@ void startPackages(const std::string& assetFolder) {
 bool titlePackageIn() {
   return ts_page_title_package_in() != 0;
 }
-int screenPackagesReady(const std::string& screen, bool hurry) {
-  return ts_page_screen_ready(screen.c_str(), hurry ? 1 : 0);
+int screenPackagesReady(const std::string& screen, const std::string& part, bool hurry) {
+  return ts_page_screen_ready(screen.c_str(), part.c_str(), hurry ? 1 : 0);
 }
 void waitOver() {
   ts_page_wait_over();

@@ -43,9 +43,10 @@ void releaseFile(const std::string& path);
 void startPackages(const std::string& assetFolder);
 // Whether the title screen's package is in; if not, ts_web_start is called again once it is.
 bool titlePackageIn();
-// 1: every package the screen needs is in; 0: not yet (with `hurry`, they come first and the
+// 1: every package the screen needs is in (and those of `part`, a node of it that the packages'
+// table names, unless empty); 0: not yet (with `hurry`, they come first and the
 // loading bar shows); -1: a screen no package names.
-int screenPackagesReady(const std::string& screen, bool hurry);
+int screenPackagesReady(const std::string& screen, const std::string& part, bool hurry);
 // The screen that waited for its packages has entered, or the wait was given up.
 void waitOver();
 

@@ -201,17 +201,21 @@ std::string screenOf(eng::Scene* scene) {
   return std::string(scene->getChildren().front()->className());
 }
 
-// The page's answer for a screen: 1 every package it needs is in the asset folder, 0 not yet,
-// -1 a screen the table does not know (it waits for nothing). With `hurry`, a screen that must
-// wait gets its packages first and the loading bar.
-int pageHasPackagesFor(const std::string& screen, bool hurry) {
-  return web::page::screenPackagesReady(screen, hurry);
+// The page's answer for a scene: 1 every package its screen needs is in the asset folder, 0 not
+// yet, -1 a screen the table does not know (it waits for nothing). With `hurry`, a screen that
+// must wait gets its packages first and the loading bar. A title with work in progress needs its
+// continueButton's pictures too, which most starts do without: they come in a package of their
+// own, after the title's.
+int pageHasPackagesFor(eng::Scene* scene, bool hurry) {
+  const std::string screen = screenOf(scene);
+  const bool work = screen == "Main_Screen" && resume::kept();
+  return web::page::screenPackagesReady(screen, work ? "continueButton" : "", hurry);
 }
 
 bool sceneReady(eng::Scene* scene) {
   Host& h = *gHost;
   const std::string screen = screenOf(scene);
-  if (pageHasPackagesFor(screen, true) == 0) return false;
+  if (pageHasPackagesFor(scene, true) == 0) return false;
   const bool early = scene == h.builtEarly;
   h.builtEarly = nullptr;
   if (!early) return true;
@@ -325,7 +329,9 @@ void tick() {
   else if (h.canvasBlank)
     drawLastFrame();
   runFramesShowingLast(frames);
-  if (frames > 0) announceFirstFrame();
+  // The title waits for its pictures as any screen does (its continueButton's): the first frame
+  // is the first that does not wait for it.
+  if (frames > 0 && !eng::Director::shared().isWaitingForScene()) announceFirstFrame();
   afterFrames();
 }
 
@@ -490,7 +496,7 @@ EMSCRIPTEN_KEEPALIVE void ts_web_tick() {
 EMSCRIPTEN_KEEPALIVE void ts_web_package_landing() {
   if (!gHost) return;
   eng::Scene* pending = eng::Director::shared().getPendingScene();
-  if (pending && pageHasPackagesFor(screenOf(pending), false) == 0) gHost->builtEarly = pending;
+  if (pending && pageHasPackagesFor(pending, false) == 0) gHost->builtEarly = pending;
 }
 
 // The page could not make an audio context (refused, or it failed half-way): the Web Audio

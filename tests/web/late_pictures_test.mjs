@@ -136,68 +136,59 @@ try {
   // A whole visit, every package in, by a child's touches: every screen, and after the gallery
   // (whose packages hold none of the book's or the play areas' pictures) into the book and a
   // play area again. The page keeps only the pictures of the screen showing and of those one tap
-  // from it in the asset folder: every screen must still enter with each of its nodes' pictures
-    // (as the same screen on a page that keeps them all), and the folder must hold less than every
-  // picture decoded, on the gallery far less.
+  // from it in the asset folder: every screen must still enter with each of its nodes' pictures,
+  // and the folder must hold less than every picture decoded, on the gallery far less.
   {
     const visit = [
-      { on: "playButton", to: "Level_Screen" }, { on: "viewButtons[0]", to: "Level_screen_book" },
+      { on: "playButton", to: "Level_Screen" }, { on: "viewButtons[0]", to: "Level_screen_book", settle: 1500 },
       { on: [700, 400], to: "Tatoo_Draw_Playarea_one" }, { on: "homeButton", to: "Tatoo_Draw_Playarea_one" },
       { on: "Exit_PopUp_Ad_View/yesButton", to: "Level_Screen" }, { on: "viewButtons[1]", to: "girl_DRessup" },
       { on: "homeButton", to: "girl_DRessup" }, { on: "Exit_PopUp_Ad_View/yesButton", to: "Level_Screen" },
       { on: "homeButton", to: "Main_Screen" }, { on: "galleryButton", to: "Gallery_Screen" },
       { on: "homeButton", to: "Main_Screen" }, { on: "playButton", to: "Level_Screen" },
-      { on: "viewButtons[0]", to: "Level_screen_book" }, { on: "nextButton", to: "Level_screen_book" },
+      { on: "viewButtons[0]", to: "Level_screen_book", settle: 1500 },
+      { on: "nextButton", to: "Level_screen_book", settle: 1500 },
       { on: [700, 400], to: "Tatoo_Draw_Playarea_two" },
     ];
+    // The nodes that draw no picture: the traced strokes, the leave popup's layer.
+    const pictureless = new Set(["tracedSegments", "liveSegment", "Exit_PopUp_Ad_View"]);
     const folderBytes = (page) => page.evaluate(() => FS.readdir("/assets").filter((n) => n[0] !== ".")
       .reduce((sum, n) => sum + FS.stat("/assets/" + n).size, 0));
-    // Each screen's nodes without a picture, on a page that keeps every picture (`every`) or not.
-    const tourOf = async (every) => {
-      const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, hasTouch: true });
-      const page = await context.newPage();
-      page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
-      page.on("pageerror", (e) => errors.push(`page error: ${e.message}`));
-      await page.goto(site.url);
-      await page.waitForFunction(() => window.tattooStudio && window.tattooStudio.firstFrameMs !== null,
-                                 null, { timeout: 60000 });
-      await page.evaluate(() => window.tattooStudio.assetsLoaded);
-      if (every) await page.evaluate(() => window.tattooStudio.allPictures());
-      const cdp = await context.newCDPSession(page);
-      const box = await page.locator("#canvas").boundingBox();
-      const seen = [];
-      let peak = await folderBytes(page);
-      for (const step of visit) {
-        await touch(page, cdp, box, step.on);
-        const went = await entered(page, step.to);
-        await page.waitForTimeout(800);
-        const d = JSON.parse(await page.evaluate(() => window.tattooStudio.command("dump")));
-        await page.evaluate(() => window.tattooStudio.release());
-        const bare = d.nodes.filter((n) => n.texture === null).map((n) => n.path).join(" ");
-        seen.push({ scene: went ? d.scene : `not ${step.to}`, bare, bytes: await folderBytes(page) });
-        peak = Math.max(peak, seen.at(-1).bytes);
-      }
-      const drops = await page.evaluate(() => window.tattooStudio.packages().reduce((n, p) => n + p.drops, 0));
-      await page.evaluate(() => window.tattooStudio.allPictures());
-      const all = await folderBytes(page);
-      await context.close();
-      return { seen, peak, all, drops };
-    };
-    const kept = await tourOf(false);
-    const every = await tourOf(true);
-    const want = visit.map((s) => s.to).join(" > ");
-    check(kept.seen.map((s) => s.scene).join(" > ") === want && every.seen.map((s) => s.scene).join(" > ") === want,
-          `a whole visit: every touch leads to its screen (${kept.seen.map((s) => s.scene).join(" > ")})`);
-    const differ = kept.seen.filter((s, i) => s.bare !== every.seen[i].bare);
-    check(differ.length === 0,
-          `a whole visit: each screen has the pictures it has when every picture is kept` +
-          (differ.length ? ` (${differ.map((s) => `${s.scene} without: ${s.bare}`).join("; ")})` : ""));
-    const mb = (b) => (b / 1e6).toFixed(1);
+    const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, hasTouch: true });
+    const page = await context.newPage();
+    page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+    page.on("pageerror", (e) => errors.push(`page error: ${e.message}`));
+    await page.goto(site.url);
+    await page.waitForFunction(() => window.tattooStudio && window.tattooStudio.firstFrameMs !== null,
+                               null, { timeout: 60000 });
+    await page.evaluate(() => window.tattooStudio.assetsLoaded);
+    const cdp = await context.newCDPSession(page);
+    const box = await page.locator("#canvas").boundingBox();
+    const seen = [];
+    for (const step of visit) {
+      await touch(page, cdp, box, step.on);
+      const went = await entered(page, step.to);
+      await page.waitForTimeout(step.settle ?? 600);
+      const d = JSON.parse(await page.evaluate(() => window.tattooStudio.command("dump")));
+      await page.evaluate(() => window.tattooStudio.release());
+      const bare = d.nodes.filter((n) => n.texture === null && !pictureless.has(n.path)).map((n) => n.path);
+      seen.push({ scene: went ? d.scene : `not ${step.to}`, bare, bytes: await folderBytes(page) });
+    }
+    const drops = await page.evaluate(() => window.tattooStudio.packages().reduce((n, p) => n + p.drops, 0));
+    await page.evaluate(() => window.tattooStudio.allPictures());
+    const all = await folderBytes(page);
+    await context.close();
+    const went = seen.map((s) => s.scene).join(" > ");
+    check(went === visit.map((s) => s.to).join(" > "), `a whole visit: every touch leads to its screen (${went})`);
+    const bare = seen.filter((s) => s.bare.length);
+    check(bare.length === 0, `a whole visit: every screen has each of its nodes' pictures` +
+                             (bare.length ? ` (${bare.map((s) => `${s.scene} without: ${s.bare.join(" ")}`).join("; ")})` : ""));
     // The dress-up's 51 MB decoded, one tap from the activity choice, set the peak there.
-    const least = Math.min(...kept.seen.map((s) => s.bytes));
-    check(kept.drops > 0 && kept.peak < 0.8 * kept.all && least < 0.3 * kept.all,
-          `a whole visit: the asset folder holds ${mb(kept.peak)} MB at most (${kept.seen.map((s) => mb(s.bytes)).join(", ")}), ` +
-          `every picture decoded ${mb(kept.all)} MB; pictures dropped ${kept.drops} times`);
+    const mb = (b) => (b / 1e6).toFixed(1);
+    const bytes = seen.map((s) => s.bytes);
+    check(drops > 0 && Math.max(...bytes) < 0.8 * all && Math.min(...bytes) < 0.3 * all,
+          `a whole visit: the asset folder holds ${mb(Math.max(...bytes))} MB at most (${bytes.map(mb).join(", ")}), ` +
+          `every picture decoded ${mb(all)} MB; pictures dropped ${drops} times`);
   }
 
   // A tattoo taken up on a slow network: the snapshot kept by one visit, and the next visit

@@ -72,7 +72,6 @@ PACKAGES = [
     ("title", ["Main-Screen_Bg.png", "Play_Button.png", "Charecter.png", "eye-Blink.png",
                "Title_hrrrr.png",
                "Gallery_Button.png", "Settings_Button.png",  # the doors the title has
-               *seq("Continue_Tattoo_%d.png", len(names.DESIGNS)), "Continue_DressUp.png",  # its continueButton
                "cover_final_.plist", "particle_bubble.png",  # every screen's drifting sparkles
                "bottom icon click.mp3"]),                    # every home and play button's click
     ("choice", ["bg.png", "level_Home.png", "Title.png", "clouds.png", "bubble.png",
@@ -81,6 +80,10 @@ PACKAGES = [
                 # the arrows and the lock of the book, the dress-up and the gallery, all of which
                 # are reached through the choice
                 "Next_Button.png", "video_button.png"]),
+    # The title's continueButton, shown only when there is work to take up, which a first visit
+    # never has: a package of its own keeps its 65 KB out of the first frame's download, and
+    # behind the choice's, which the first tap needs. A title with work asks for it first.
+    ("continue", [*seq("Continue_Tattoo_%d.png", len(names.DESIGNS)), "Continue_DressUp.png"]),
     # After the first frame the title's once-a-second music keeper starts it once it is there.
     ("music", [names.MUSIC]),
     # The parental gate and the sound settings, layers over the title (and the gallery), and the
@@ -139,6 +142,9 @@ SCREENS = {
     "girl_DRessup": ["title", "choice", "grownups", "shared", "dressup"],
     "Gallery_Screen": ["title", "choice", "grownups", "gallery"],
 }
+# What a node of a screen needs beyond its screen's packages, where the host asks for it: the
+# title's continueButton (the web host asks while there is work in progress).
+PARTS = {"continueButton": ["continue"]}
 
 # The screens one tap from each (a door, a home or back button, a page of the book, the leave
 # popup's answer, what comes after Done): while a screen shows, the page keeps the pictures of its
@@ -175,6 +181,10 @@ def check(folder):
         for p in needs:
             if p not in known:
                 problems.append(f"{screen}: needs '{p}', which is no package")
+    for part, needs in PARTS.items():
+        for p in needs:
+            if p not in known:
+                problems.append(f"{part}: needs '{p}', which is no package")
     for screen, near in NEAR.items():
         for s in [screen, *near]:
             if s not in SCREENS:
@@ -278,7 +288,7 @@ def main():
         listed.append({"name": package, "url": url, "bytes": len(data), "files": len(files)})
         gzipped[package] = len(gzip.compress(data, 9))
     say_sizes(listed, gzipped)
-    table = {"packages": listed, "screens": SCREENS, "near": NEAR}
+    table = {"packages": listed, "screens": SCREENS, "parts": PARTS, "near": NEAR}
     write_if_changed(os.path.join(args.out, "gen", "packages.json"),
                      (json.dumps(table, indent=1) + "\n").encode("utf-8"))
     inc = "".join(f"TS_WEB_SCREEN({s})\n" for s in SCREENS)

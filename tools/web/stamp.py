@@ -98,6 +98,7 @@ def main():
                           sha256=sha256(os.path.join(build, p["url"])))
                      for p in table["packages"]],
         "screens": table["screens"],
+        "parts": table["parts"],
         "near": table["near"],
     }
     write(os.path.join(build, "index.html"), fill(os.path.join(args.web, "index.html"), page))

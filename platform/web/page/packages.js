@@ -44,7 +44,9 @@ Module.tsPackages = (function () {
   var near = tsBuild.near || {};  // the screens one tap from each
   var showing = null;             // the screen that shows (its class name), once one has entered
   var showingOpens = [];          // a screen one tap from it that tsBuild.near cannot know
-  var waitingScreen = null;       // the screen that waits to enter, while one does
+  var waitingKey = "";            // the screen that waits to enter, and its part, while one does
+  var waitingNeeds = [];          // ... and every package it needs
+  var parts = tsBuild.parts || {};  // the packages of nodes that not every start shows
   var keepEverything = false;     // every package's pictures in the folder (allPictures)
   var quietWaiters = [];          // call-backs for when no package is being decoded
   var allResolve;
@@ -102,19 +104,24 @@ Module.tsPackages = (function () {
   // again when a screen wants them. A screen that asks for a package whose pictures are not in
   // waits, as for one still on its way (screenReady), so the engine never finds one missing.
 
-  function neededBy(screen) {
-    return (tsBuild.screens[screen] || []).map(function (n) { return byName.get(n); });
+  // The packages of a screen (its class name), or of a part of one (`isPart`: tsBuild.parts).
+  function neededBy(name, isPart) {
+    return ((isPart ? parts : tsBuild.screens)[name] || []).map(function (n) { return byName.get(n); });
   }
 
   function wanted() {
+    // The title's, and those of the nodes the table names (the title's continueButton: small).
     var want = new Set([packages[0]]);
+    Object.keys(parts).forEach(function (part) {
+      neededBy(part, true).forEach(function (p) { want.add(p); });
+    });
     if (keepEverything) packages.forEach(function (p) { want.add(p); });
     if (showing) {
       [showing].concat(near[showing] || [], showingOpens).forEach(function (screen) {
         neededBy(screen).forEach(function (p) { want.add(p); });
       });
     }
-    if (waitingScreen) neededBy(waitingScreen).forEach(function (p) { want.add(p); });
+    waitingNeeds.forEach(function (p) { want.add(p); });
     return want;
   }
 
@@ -139,7 +146,7 @@ Module.tsPackages = (function () {
 
   // A waiting screen's packages first, then those of the screen showing, then the build's order.
   function rank(p) {
-    if (waitingScreen && neededBy(waitingScreen).indexOf(p) >= 0) return -2;
+    if (waitingNeeds.indexOf(p) >= 0) return -2;
     return showing && neededBy(showing).indexOf(p) >= 0 ? -1 : p.order;
   }
 
@@ -408,18 +415,19 @@ Module.tsPackages = (function () {
       firstMounted.push(then);
       return false;
     },
-    // 1: every package the screen (its class name) needs is in; 0: not yet (with `hurry`, they
-    // come first and the loading bar shows their progress); -1: a screen no package names.
-    screenReady: function (screen, hurryUp) {
-      var names = tsBuild.screens[screen];
-      if (!names) return -1;
-      var needed = names.map(function (n) { return byName.get(n); })
-                        .filter(function (p) { return !isIn(p); });
+    // 1: every package the screen (its class name) needs is in, and those of `part` (a node of
+    // it that tsBuild.parts names, or ""); 0: not yet (with `hurry`, they come first and the
+    // loading bar shows their progress); -1: a screen no package names.
+    screenReady: function (screen, part, hurryUp) {
+      if (!tsBuild.screens[screen]) return -1;
+      var all = neededBy(screen).concat(part ? neededBy(part, true) : []);
+      var needed = all.filter(function (p) { return !isIn(p); });
       if (needed.length === 0) return 1;
       if (hurryUp) {
         hurry(needed);
-        if (waitingScreen !== screen) {
-          waitingScreen = screen;
+        if (waitingKey !== screen + " " + part) {
+          waitingKey = screen + " " + part;
+          waitingNeeds = all;
           settle();
         }
         if (!shownFor) {
@@ -434,7 +442,8 @@ Module.tsPackages = (function () {
       shownFor = null;
       hurried = [];
       hurriedKey = "";
-      waitingScreen = null;
+      waitingKey = "";
+      waitingNeeds = [];
       if (Module.tsBar) Module.tsBar(null);
       settle();
     },
