@@ -1,9 +1,11 @@
-// A fresh engine per test: a 1024 x 768 design space, an empty running scene, and helpers that
-// advance the frame loop by whole frames of 1/60 s.
+// A fresh engine per test: a 1024 x 768 design space, an empty running scene, no warning said yet
+// (a warning is said once per process, so one an earlier test said would go unsaid in a test that
+// counts it), and helpers that advance the frame loop by whole frames of 1/60 s.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/scene/Scene.h"
@@ -13,6 +15,7 @@ class EngineFixture : public ::testing::Test {
   void SetUp() override {
     eng::Director& d = eng::Director::shared();
     d.reset();
+    eng::forgetWarningsSaid();
     eng::GLView* view = eng::GLView::create("test", {1024, 768});
     view->setDesignResolutionSize(1024, 768, eng::ResolutionPolicy::ExactFit);
     d.setOpenGLView(view);
