@@ -382,7 +382,10 @@ Module.tsPackages = (function () {
     if (key === hurriedKey) return;
     hurriedKey = key;
     hurried = needed;
-    inFlight().forEach(function (p) {
+    // Needed packages that have all landed (their pictures being decoded) want no network: a
+    // download put off for them would only be asked for again at once, its bytes on the way lost.
+    var toDownload = needed.some(function (p) { return p.state === "queued" || p.state === "fetching"; });
+    if (toDownload) inFlight().forEach(function (p) {
       if (needed.indexOf(p) >= 0 || p.order === 0) return;
       // What arrived stays (p.kept, p.received): the download asks for the rest later.
       var stop = p.stop;
