@@ -5,10 +5,13 @@
 // storage allows, said once in the page's log when it cannot be kept) or with the plain message
 // that the browser cannot draw the game; and with no page error or console error.
 //
-//   node faults_test.mjs [--build DIR] [--only NAME]
+//   node faults_test.mjs [--build DIR] [--only NAME] [--claims CLAIMS]
 //
-// DIR defaults to build/web of the source tree. Exits 77 (skipped) when the web build, chromium
-// or playwright-core is missing.
+// DIR defaults to build/web of the source tree. With --claims, several of these scripts run side
+// by side share the cases: each runs those it claims first in the folder CLAIMS (the longest are
+// claimed first), so that together they run every case once. Exits 77 (skipped) when the web
+// build, chromium or playwright-core is missing.
+import { mkdirSync } from "node:fs";
 import path from "node:path";
 
 import { colourOf, plantPhotos, solidPhotos } from "./photos.mjs";
@@ -18,6 +21,20 @@ import { checks, commandLine } from "./script.mjs";
 
 const { buildDir, option } = commandLine(import.meta.url);
 const only = option("--only", "");
+const claims = option("--claims", "");
+// Claimed first when the cases are shared out: the longest, about a minute each on two cores.
+const longest = ["two hundred photos", "reload with a tattoo under way", "packages that do not arrive"];
+// Whether this script is the one to run the case: the first to make its claim folder is.
+function claimed(name) {
+  if (!claims) return true;
+  try {
+    mkdirSync(path.join(claims, encodeURIComponent(name)));
+    return true;
+  } catch (e) {
+    if (e.code === "EEXIST") return false;
+    throw e;
+  }
+}
 
 const { chromium, chromiumPath } = await browserOrSkip(buildDir, ["index.html", "tattoo-studio.js", "tattoo-studio.wasm", "sw.js", "packs/title.pack"]);
 
@@ -813,13 +830,22 @@ const cases = {
   },
 
   // A download put off half-way (a waiting screen's packages go first) asks later for the rest
-  // only (a range request), not for the whole package again.
+  // only (a range request), not for the whole package again; a screen whose packages have all
+  // landed (the activity choice's) puts nothing off.
   async "a put-off download resumes"() {
     const { context, page, errors } = await newGame();
     const cdp = await context.newCDPSession(page);
     await cdp.send("Network.enable");
-    await cdp.send("Network.emulateNetworkConditions",
-                   { offline: false, latency: 20, downloadThroughput: 600 * 1024, uploadThroughput: -1 });
+    // Slow enough that the music is still on its way at the dress-up's door however long a loaded
+    // machine takes to get there. A request keeps the network's speed of its start: the downloads
+    // begun after the door are fast again.
+    const throughput = (bytesPerSecond) => cdp.send("Network.emulateNetworkConditions",
+      { offline: false, latency: 20, downloadThroughput: bytesPerSecond, uploadThroughput: -1 });
+    await throughput(200 * 1024);
+    // The page's own requests for the music, as it made them: the browser's cache may turn one
+    // into two at the server (a revalidation of the part it kept, 304, then the rest).
+    const asked = [];
+    page.on("request", (r) => { if (r.url().endsWith("/packs/music.pack")) asked.push(r.headers().range ?? ""); });
     const first = site.requests.length;
     await page.goto(address);
     if (!check(await started(page), "the game starts on a slow network")) return;
@@ -836,12 +862,20 @@ const cases = {
     await tapNode(page, "viewButtons[1]");
     await command(page, "wait 0.1");
     check(await reach(page, "girl_DRessup"), "the dress-up opens");
+    await throughput(-1);
     await page.evaluate(() => window.tattooStudio.assetsLoaded);
     const music = site.requests.slice(first).filter((r) => r.path === "/packs/music.pack");
     const size = (await page.evaluate(() => window.tattooStudio.packages().find((p) => p.name === "music").bytes));
-    const rest = music.find((r) => r.status === 206);
-    check(rest && rest.from > 0 && rest.bytes === size - rest.from && music.length === 2,
-          `the rest only is asked for, from where it stopped (${music.map((r) => `${r.status}${r.from ? " from " + r.from : ""}`).join(", ")})`);
+    const from = Number(/^bytes=(\d+)-$/.exec(asked[1] ?? "")?.[1] ?? 0);
+    const served = `${music.map((r) => `${r.status}${r.from ? " from " + r.from : ""}`).join(", ")}`;
+    check(asked.length === 2 && asked[0] === "" && from > 0,
+          `the page asks once for the whole package, then for the rest from where it stopped (${asked.map((r) => r || "whole").join(", ")})`);
+    // Whatever the cache asked for, no byte of the music came twice: one whole answer, and the
+    // ranges after it within the rest.
+    const rest = music.filter((r) => r.status === 206);
+    check(music.filter((r) => r.status === 200).length === 1 && rest.length > 0 &&
+          rest.every((r) => r.from >= from) && rest.reduce((n, r) => n + r.bytes, 0) <= size - from,
+          `the server sends the rest only (${served})`);
     noErrors(errors);
     await context.close();
   },
@@ -906,8 +940,11 @@ const cases = {
 };
 
 try {
-  for (const [name, run] of Object.entries(cases)) {
+  const order = Object.entries(cases);
+  if (claims) order.sort(([a], [b]) => (longest.includes(a) ? 0 : 1) - (longest.includes(b) ? 0 : 1));
+  for (const [name, run] of order) {
     if (only && name !== only) continue;
+    if (!claimed(name)) continue;
     currentCase = name;
     const started = Date.now();
     // A page stuck in a fault would hold its command promises for ever.

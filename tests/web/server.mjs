@@ -65,13 +65,17 @@ export async function serveBuild(root, { gzip = false, port = 0 } = {}) {
       res.writeHead(304, headers).end();
       return;
     }
-    // A range from byte N on (a download resumed), as static servers answer it: 206 with the
-    // rest of the file, uncompressed.
-    const range = /^bytes=(\d+)-$/.exec(req.headers.range ?? "");
-    if (range && Number(range[1]) < entry.body.length) {
+    // A range from byte N on (a download resumed) or from N to M (the browser's cache asking for
+    // the part it lacks), as static servers answer it: 206 with those bytes, uncompressed. With
+    // If-Range, only while the file is still the one named: another gets the whole file.
+    const range = /^bytes=(\d+)-(\d*)$/.exec(req.headers.range ?? "");
+    const sameFile = !req.headers["if-range"] || req.headers["if-range"] === entry.etag;
+    if (range && sameFile && Number(range[1]) < entry.body.length &&
+        (range[2] === "" || Number(range[2]) >= Number(range[1]))) {
       const from = Number(range[1]);
-      const rest = entry.body.subarray(from);
-      headers["Content-Range"] = `bytes ${from}-${entry.body.length - 1}/${entry.body.length}`;
+      const to = range[2] === "" ? entry.body.length - 1 : Math.min(Number(range[2]), entry.body.length - 1);
+      const rest = entry.body.subarray(from, to + 1);
+      headers["Content-Range"] = `bytes ${from}-${to}/${entry.body.length}`;
       headers["Content-Length"] = rest.length;
       requests.push({ path: name, status: 206, bytes: rest.length, from });
       res.writeHead(206, headers);
