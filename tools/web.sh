@@ -61,12 +61,23 @@ case "$what" in
     # The game is played from the deployable folder, dist/web: the site's files and nothing else
     # of the build must be enough.
     cmake --build --preset web --target dist
-    node tests/web/browser_test.mjs --build dist/web --out build/web/browser-test || status=$?
-    for t in faults_test app_test pictures_test pixel_ratio_test late_pictures_test; do
-      node "tests/web/$t.mjs" --build build/web || { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
-    done
-    bash tests/web/nginx_check.sh build/web || { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
-    # The first frame on a phone's slow network, as a figure (a benchmark: it checks no target).
+    # Two at a time (WEB_TEST_JOBS), side by side (tests/web/side_by_side.sh), each its own
+    # server on a free port and its own Chromium profile, the longest first; the fault cases, the
+    # longest script by far (five minutes on two cores), shared by two of them. More at a time on
+    # two cores stretch the cases past their time limits.
+    source tests/web/side_by_side.sh
+    claims="$(mktemp -d)"
+    faults="node tests/web/faults_test.mjs --build build/web --claims $claims"
+    side_by_side "${WEB_TEST_JOBS:-2}" "$faults" "$faults" \
+      "node tests/web/late_pictures_test.mjs --build build/web" \
+      "node tests/web/app_test.mjs --build build/web" \
+      "node tests/web/pixel_ratio_test.mjs --build build/web" \
+      "node tests/web/pictures_test.mjs --build build/web" \
+      "node tests/web/browser_test.mjs --build dist/web --out build/web/browser-test" \
+      "bash tests/web/nginx_check.sh build/web" || status=$?
+    rm -rf "$claims"
+    # The first frame on a phone's slow network, as a figure (a benchmark: it checks no target),
+    # alone, so that no other script's work is in its figure.
     node tests/web/first_frame_bench.mjs --build build/web --runs 1 || { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
     exit "$status"
     ;;

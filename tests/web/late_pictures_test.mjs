@@ -110,7 +110,11 @@ async function walk(tour, slow) {
     } else {
       went.push(await entered(page, step.to) ? step.to : `not ${step.to}`);
     }
-    await page.waitForTimeout(step.settle ?? 500);
+    // On the game's own clock, then back to real time: a loaded machine's page runs the game
+    // slower than real time (at most four of its frames a browser frame), and the book's cover
+    // must have opened before the next touch.
+    await page.evaluate((s) => window.tattooStudio.command(`wait ${s}`), (step.settle ?? 500) / 1000);
+    await page.evaluate(() => window.tattooStudio.release());
   }
   for (const release of releases.values()) release();
   await page.evaluate(() => window.tattooStudio.command("dump"));  // the clock held from here

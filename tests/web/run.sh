@@ -22,11 +22,17 @@ if [ ! -d "$here/node_modules/playwright-core" ]; then
   (cd "$here" && npm ci --no-audit --no-fund --loglevel=error)
 fi
 status=0
-node "$here/browser_test.mjs" --build "$build" || status=$?
-[ "$status" -eq 77 ] && exit 77
-for t in faults_test app_test pictures_test pixel_ratio_test late_pictures_test; do
-  node "$here/$t.mjs" --build "$build" || { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
+# Two at a time (WEB_TEST_JOBS), side by side (side_by_side.sh), the longest first; the fault
+# cases shared by two scripts (tools/web.sh says why).
+source "$here/side_by_side.sh"
+claims="$(mktemp -d)"
+trap 'rm -rf "$claims"' EXIT
+faults="node '$here/faults_test.mjs' --build '$build' --claims '$claims'"
+scripts=("$faults" "$faults")
+for t in late_pictures_test app_test pixel_ratio_test pictures_test browser_test; do
+  scripts+=("node '$here/$t.mjs' --build '$build'")
 done
+side_by_side "${WEB_TEST_JOBS:-2}" "${scripts[@]}" || status=$?
 # The static host's configuration for nginx (skipped where nginx is not installed).
 bash "$here/nginx_check.sh" "$build" || { rc=$?; [ "$rc" -eq 77 ] || [ "$status" -ne 0 ] || status=$rc; }
 exit "$status"
