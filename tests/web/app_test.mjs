@@ -325,8 +325,14 @@ try {
       await firstFrame(next);
       const after = await next.evaluate(async () => {
         const ts = window.tattooStudio;
-        return { page: ts.build, worker: await ts.workerBuild(), caches: await caches.keys(),
-                 failure: ts.failure };
+        // The new worker deletes the old build's cache as it activates, which may still be under
+        // way when the page it now controls draws its first frame (on a loaded machine it is).
+        let kept = await caches.keys();
+        for (let i = 0; i < 50 && kept.length > 1; ++i) {
+          await new Promise((resolve) => setTimeout(resolve, 100));
+          kept = await caches.keys();
+        }
+        return { page: ts.build, worker: await ts.workerBuild(), caches: kept, failure: ts.failure };
       });
       const secondId = after && after.page;
       check(after && secondId !== first && after.worker === secondId &&
