@@ -87,6 +87,12 @@ std::vector<std::string> dressUp() {
   return v;
 }
 
+std::vector<std::string> gallery() {
+  return {"Gallery_Bg.png",    "Gallery_Empty.png", "Next_Button.png",   "btn_Home.png",
+          "Photo_Export.png",  "Photo_Remove.png",  "Photo_Restore.png", "Export_Folder.png",
+          "Export_Failed.png", "Photo_Frame.png"};
+}
+
 std::vector<std::string> wardrobe() {
   std::vector<std::string> v = {"particle_heart.png"};  // the hearts of an item put on
   for (int page = 0; page < kMaxPagesPerCategory; ++page) {

@@ -20,6 +20,8 @@ std::vector<std::string> book();
 // Design 1 to 6, on the body area the shared globals choose (as the play area reads them).
 std::vector<std::string> playArea(int design);
 std::vector<std::string> dressUp();
+// The gallery's own pictures (the photos' come from the writable folder, as it shows them).
+std::vector<std::string> gallery();
 // What putting items on shows beyond the dress-up's set-up: the hearts, and the worn layers
 // beyond those it starts with, each category's first page first, then the later pages (the
 // order a child meets them).

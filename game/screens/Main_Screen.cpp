@@ -50,7 +50,10 @@ bool Main_Screen::init() {
 
 void Main_Screen::onEnter() {
   GameScreen::onEnter();
-  screen_pictures::prefetchSoon(this, screen_pictures::choice());
+  // The play button's screen first; the gallery's door is the other way on.
+  std::vector<std::string> next = screen_pictures::choice();
+  for (std::string& picture : screen_pictures::gallery()) next.push_back(std::move(picture));
+  screen_pictures::prefetchSoon(this, std::move(next));
 }
 
 bool Main_Screen::onTouchDown(Touch* touch) {

@@ -76,6 +76,19 @@ TEST_F(Prefetch, EverySetUpFindsItsPicturesDecodedAhead) {
   }
 }
 
+// The title names the gallery's pictures after the choice's, and with the budget as it is they
+// are all there when its door is tapped.
+TEST_F(Prefetch, TheGalleryFromTheTitleFindsItsPicturesDecodedAhead) {
+  start();
+  run("frames 1");
+  look();
+  const size_t decodes = cache().gameThreadDecodes();
+  tapNode("galleryButton");
+  run("frames 1");
+  ASSERT_EQ(scene(), "Gallery_Screen");
+  EXPECT_EQ(cache().gameThreadDecodes(), decodes);
+}
+
 TEST_F(Prefetch, TheDressUpAndItsWardrobeFindTheirPicturesDecodedAhead) {
   start();
   cache().setUnusedBudget(size_t{256} << 20);
