@@ -7,6 +7,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/core/FileUtils.h"
+#include "engine/image/HostDecodedPictures.h"
 #include "engine/image/PictureFile.h"
 #include "engine/render/TextureAtlas.h"
 #include "engine/render/TextureCache.h"
@@ -187,12 +188,19 @@ Texture2D* TextureCache::addImage(const std::string& name) {
   if (!image) return nullptr;
   ++gameThreadDecodes_;
   Texture2D* texture = Texture2D::create(std::move(*image), name);
-  texture->setSourcePath(path);
+  // A picture the host decoded could not be decoded here again: it keeps its pixels.
+  if (!host_decoded::find(path)) texture->setSourcePath(path);
   texture->retain();
   textures_[path] = {texture, scene_, ++asks_};
   withoutGpuCopy_.push_back(texture);
   atlas_.add(texture);
   return texture;
+}
+
+Texture2D* TextureCache::cached(const std::string& name) const {
+  std::string path = FileUtils::shared().fullPathForFilename(name);
+  auto it = textures_.find(path.empty() ? name : path);
+  return it == textures_.end() ? nullptr : it->second.texture;
 }
 
 void TextureCache::removeAllTextures() {
@@ -268,6 +276,22 @@ int TextureCache::maxPictureSide() const {
 
 std::optional<Image> TextureCache::decodeWithinBounds(const std::string& path,
                                                       const std::string& name) {
+  if (std::shared_ptr<const Image> held = host_decoded::find(path)) {
+    // The same bounds as for the file's bytes.
+    const int side = maxPictureSide();
+    if (held->width > side || held->height > side) {
+      sayRefusal(path, name, 's',
+                 std::to_string(held->width) + " x " + std::to_string(held->height) +
+                     " pixels, more than " + std::to_string(side) + " on a side");
+      return std::nullopt;
+    }
+    const size_t heldBytes = held->pixels.size();
+    if (!makeRoomFor(heldBytes)) {
+      refuseForCeiling(path, name, held->width, held->height, heldBytes);
+      return std::nullopt;
+    }
+    return *held;
+  }
   size_t bytes = 0;
   auto data = readWithinBounds(path, name, bytes);
   if (!data) return std::nullopt;

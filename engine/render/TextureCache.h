@@ -61,6 +61,9 @@ class TextureCache {
   void setUnusedBudget(size_t bytes) { unusedBudget_ = bytes; }
   size_t unusedBudget() const { return unusedBudget_; }
   size_t textureCount() const { return textures_.size(); }
+  // The texture the cache holds for an asset or absolute path, or null; asks for nothing (for
+  // tests that look at what a screen shows).
+  Texture2D* cached(const std::string& name) const;
   // The cached textures that have no GPU copy yet, oldest first (for a renderer to send ahead).
   std::span<Texture2D* const> texturesWithoutGpuCopy();
   size_t totalBytes() const;

@@ -10,6 +10,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/HostServices.h"
 #include "engine/core/TrashFolder.h"
+#include "engine/image/HostDecodedPictures.h"
 #include "engine/render/PictureSaver.h"
 
 namespace {
@@ -271,11 +272,11 @@ std::optional<Photo> PhotoAlbum::bringBack(const Removed& removed) {
   // The photo's bytes may have to be brought in first (a page's storage).
   eng::HostServices::current().fetchFile(back.path, [path = back.path,
                                                      thumbnail = back.thumbnailPath](bool ready) {
-    std::optional<std::vector<uint8_t>> bytes;
-    if (ready) bytes = eng::FileUtils::shared().getDataFromFile(path);
+    // As the texture cache reads it: a host that decodes the photo itself holds the pixels.
+    std::optional<eng::Image> image;
+    if (ready) image = eng::host_decoded::readPicture(path);
     eng::HostServices::current().releaseFile(path);
-    if (!bytes) return;
-    if (std::optional<eng::Image> image = eng::decodePng(*bytes))
+    if (image)
       eng::PictureSaver::save(
           {{thumbnail, std::make_shared<const eng::Image>(std::move(*image)), kThumbnailShrink}},
           [](const std::vector<bool>&) {});

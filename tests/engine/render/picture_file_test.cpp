@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Director.h"
+#include "engine/image/HostDecodedPictures.h"
 #include "engine/image/PictureFile.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -109,6 +111,41 @@ TEST(PictureFile, TheTextureCacheTakesADecodedPictureAsItTakesThePng) {
   ASSERT_TRUE(decoded->reloadPixels());
   EXPECT_EQ(pixelsOf(decoded), expected);
   EXPECT_EQ(decoded->alphaAt(1, 0), 128);
+  Director::shared().reset();
+}
+
+// A host that decodes a file itself (the browser, a photo's PNG) holds the pixels under the file's
+// path: the cache uploads them in place of the file's bytes, within the same bounds, and keeps
+// them through a lost GPU copy, since it could not decode the file again. Once dropped, the file
+// is read as before.
+TEST(PictureFile, APictureTheHostDecodedStandsInForItsFileWhileHeld) {
+  Director::shared().reset();
+  TestPictures pictures;
+  const std::string path = pictures.folder() + "/photo.png";
+  writeFile(path, Bytes{'n', 'o', 't', ' ', 'a', ' ', 'P', 'N', 'G'});
+  const Image picture = smallPicture();
+  host_decoded::hold(path, std::make_shared<const Image>(picture));
+  TextureCache& cache = Director::shared().getTextureCache();
+  Texture2D* held = cache.addImage(path);
+  ASSERT_TRUE(held);
+  Image premultiplied = picture;
+  premultiplyAlpha(premultiplied.pixels);
+  EXPECT_EQ(Bytes(held->premultipliedRows(0, 2), held->premultipliedRows(0, 2) + 16),
+            premultiplied.pixels);
+  EXPECT_FALSE(held->releasePixels());
+  EXPECT_EQ(cache.cached(path), held);
+  ASSERT_TRUE(host_decoded::readPicture(path));
+  EXPECT_EQ(host_decoded::readPicture(path)->pixels, picture.pixels);
+
+  // Past the cache's ceiling it is refused as the file would be.
+  cache.removeAllTextures();
+  cache.setDecodedCeiling(8);
+  EXPECT_FALSE(cache.addImage(path));
+  cache.setDecodedCeiling(kDefaultDecodedCeiling);
+
+  host_decoded::drop(path);
+  EXPECT_FALSE(host_decoded::readPicture(path));
+  EXPECT_FALSE(cache.addImage(path));  // the file's own bytes: no picture
   Director::shared().reset();
 }
 
