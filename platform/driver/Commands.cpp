@@ -29,7 +29,7 @@ std::optional<double> parseNumber(std::string_view s) {
 struct CommandShape {
   std::string_view name;
   CommandKind kind;
-  enum Args { None, OneNumber, TwoNumbers, Path, OptionalPath } args;
+  enum Args { None, OneNumber, TwoNumbers, Path, OptionalPath, TwoPaths } args;
 };
 
 constexpr CommandShape kCommands[] = {
@@ -46,6 +46,7 @@ constexpr CommandShape kCommands[] = {
     {"shot", CommandKind::Shot, CommandShape::Path},
     {"dump", CommandKind::Dump, CommandShape::OptionalPath},
     {"lose-context", CommandKind::LoseContext, CommandShape::None},
+    {"pixels", CommandKind::Pixels, CommandShape::TwoPaths},
     {"quit", CommandKind::Quit, CommandShape::None},
 };
 
@@ -109,6 +110,11 @@ ParseResult parseCommand(std::string_view line) {
     case CommandShape::OptionalPath:
       if (given > 1) return wrongCount("at most one path");
       cmd.path = given == 1 ? std::string(words[1]) : std::string("-");
+      break;
+    case CommandShape::TwoPaths:
+      if (given != 2) return wrongCount("two paths");
+      cmd.path = std::string(words[1]);
+      cmd.out = std::string(words[2]);
       break;
   }
   return std::optional<Command>{std::move(cmd)};

@@ -23,6 +23,7 @@ enum class CommandKind {
   Shot,         // path
   Dump,         // path, "-" or empty for the answer line
   LoseContext,  // the GL context destroyed and made again between two frames
+  Pixels,       // path (a picture file), out (the file its uploaded pixels are written to)
   Quit,
 };
 
@@ -31,6 +32,7 @@ struct Command {
   double number = 0;  // wait seconds, frames, banner height
   float x = 0, y = 0;
   std::string path;
+  std::string out;  // pixels: the second path
 };
 
 struct ParseError {

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioBackend.h"
@@ -25,9 +26,11 @@
 #include "engine/core/GLView.h"
 #include "engine/core/HostServices.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/image/HostDecodedPictures.h"
 #include "engine/jni/JavaStandIn.h"
 #include "engine/jni/JniSupport.h"
 #include "engine/render/PictureSaver.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "game/app/HostEntry.h"
@@ -609,6 +612,22 @@ std::string Driver::execute(const Command& c, int lineNumber) {
     case CommandKind::LoseContext: {
       std::string problem = host_->loseContext();
       return problem.empty() ? "ok" : error(problem);
+    }
+    case CommandKind::Pixels: {
+      // What the texture cache uploads for the file: its picture decoded as the cache reads it,
+      // premultiplied; the width and the height (32-bit little-endian), then the rows top first.
+      std::optional<eng::Image> image = eng::host_decoded::readPicture(c.path);
+      if (!image) return error("'" + c.path + "' gives no picture");
+      eng::premultiplyAlpha(image->pixels);
+      std::vector<uint8_t> bytes;
+      for (int side : {image->width, image->height})
+        for (int shift = 0; shift < 32; shift += 8)
+          bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(side) >> shift));
+      bytes.insert(bytes.end(), image->pixels.begin(), image->pixels.end());
+      std::FILE* f = std::fopen(c.out.c_str(), "wb");
+      const bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+      if ((f && std::fclose(f) != 0) || !written) return error("cannot write '" + c.out + "'");
+      return "ok " + std::to_string(image->width) + " " + std::to_string(image->height);
     }
     case CommandKind::Quit:
       quit_ = true;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/FileWriter.h"
 #include "engine/core/HostServices.h"
+#include "engine/image/Image.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "platform/driver/Commands.h"
@@ -48,6 +50,7 @@ TEST(DriverCommands, BadInputNamesTheProblem) {
       {"banner 2.5", "banner needs a whole number of points"},
       {"shot", "shot takes one path"},
       {"dump a b", "dump takes at most one path"},
+      {"pixels a.png", "pixels takes two paths"},
   };
   for (const BadLine& c : cases) {
     ParseResult r = parseCommand(c.line);
@@ -362,6 +365,39 @@ TEST_F(DriverRun, AGivenHostServesTheClockTheSoundAndTheGl) {
   const std::vector<std::string> expected = {"audio", "java", "renderer", "advance 0.500000 -1",
                                              "advance -1.000000 7"};
   EXPECT_EQ(host.calls, expected);
+}
+
+// `pixels` writes what the texture cache would upload for a picture file (the browser tests hold
+// the page's decode of a photo against it): premultiplied, after the size; a file that is no
+// picture gives an error and no file.
+TEST_F(DriverRun, PixelsAreThePicturePremultipliedAsUploaded) {
+  Options o;
+  o.headless = true;
+  o.writable = folder.string();
+  o.assets = (folder / "no-assets").string();
+  Driver driver(o);
+  testing::internal::CaptureStderr();
+  driver.start();
+  testing::internal::GetCapturedStderr();
+  // Opaque, half covered, clear with colour under it.
+  const eng::Image picture{3, 1, {200, 100, 50, 255, 200, 100, 50, 128, 9, 8, 7, 0}};
+  const std::vector<uint8_t> png = *eng::encodePng(picture);
+  std::ofstream((folder / "in.png").string(), std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  std::ofstream((folder / "cut.png").string(), std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), 40);
+  const std::string out = (folder / "out.rgba").string();
+  EXPECT_EQ(driver.executeLine("pixels " + (folder / "in.png").string() + " " + out, 1), "ok 3 1");
+  std::ifstream written(out, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(written)), {});
+  const std::vector<uint8_t> expected = {3,  0,   0,   0,  1,  0,   0, 0, 200, 100,
+                                         50, 255, 100, 50, 25, 128, 0, 0, 0,   0};
+  EXPECT_EQ(bytes, expected);
+  std::filesystem::remove(out);
+  const std::string cut = (folder / "cut.png").string();
+  EXPECT_EQ(driver.executeLine("pixels " + cut + " " + out, 2),
+            "error: line 2: '" + cut + "' gives no picture");
+  EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 // A host with services of its own (the browser's) has them installed for the run in place of the
