@@ -15,6 +15,10 @@ std::optional<Image> decodePng(std::span<const uint8_t> data) {
   return decodePngWithDeflate(data);
 }
 
+bool pngDecoderBuiltIn() {
+  return true;
+}
+
 std::optional<std::vector<uint8_t>> encodePng(const Image& image, PngEncodeOptions options) {
   return encodePngWithLibpng(image, options);
 }

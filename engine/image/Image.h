@@ -52,6 +52,18 @@ struct PngEncodeOptions {
 // possibly hold the picture it claims. The data is only read during the call.
 std::optional<Image> decodePng(std::span<const uint8_t> data);
 
+// Whether decodePng decodes at all in this build. The browser build carries no PNG decoder: there
+// decodePng gives nothing for every file, and the page decodes the PNGs the game reads back with
+// the browser's own decoder (HostDecodedPictures.h, docs/web.md).
+bool pngDecoderBuiltIn();
+
+// Whether a PNG's chunks are whole: the header as readPngSize checks it, then every chunk's
+// length within the file up to IEND, the CRC of every critical chunk, image data present and a
+// header the file can hold (the checks decodePng makes around its inflate). A file cut short or
+// damaged in its critical chunks fails; a damaged deflate stream under valid CRCs is not seen.
+// What a decoder that forgives more (a browser's draws what it has) is held to first.
+bool pngChunksWhole(std::span<const uint8_t> data);
+
 // Reads the width and height, in pixels, from the signature and header chunk alone (the first 33
 // bytes), checking the header's CRC and fields. Returns false, leaving width and height
 // untouched, when the header is damaged or the size exceeds kMaxPngDimension.

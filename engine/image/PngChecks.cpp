@@ -1,6 +1,7 @@
 // What every PNG back end checks before and after it runs, whatever library decodes: the header
 // (readPngSize), whether a file can hold what its header claims, and what an encoder is given.
-// Portable: the native (libpng, libspng) and the web (stb_image) builds share it.
+// Portable: the native builds (libpng, libspng, libdeflate) and the web build (stb_image_write,
+// and the browser's decoder) share it.
 #include <array>
 #include <cstring>
 
@@ -49,6 +50,44 @@ bool readPngSize(std::span<const uint8_t> data, int& width, int& height) {
   width = static_cast<int>(w);
   height = static_cast<int>(h);
   return true;
+}
+
+bool pngChunksWhole(std::span<const uint8_t> data) {
+  int width = 0, height = 0;
+  if (!readPngSize(data, width, height)) return false;
+  const uint8_t* fields = data.data() + 16;
+  int channels = 1;
+  switch (fields[9]) {
+    case 2:
+      channels = 3;
+      break;
+    case 4:
+      channels = 2;
+      break;
+    case 6:
+      channels = 4;
+      break;
+    default:
+      break;
+  }
+  if (!png_detail::plausibleImage(static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                                  fields[8], channels, data.size()))
+    return false;
+  bool imageData = false;
+  for (size_t at = 33; at + 12 <= data.size();) {
+    const uint8_t* chunk = data.data() + at;
+    const uint32_t length = readBigEndian32(chunk);
+    if (length > 0x7FFFFFFFu || length > data.size() - at - 12) return false;
+    const bool critical = (chunk[4] & 0x20) == 0;
+    if (critical &&
+        png_detail::crc32(chunk + 4, size_t{length} + 4) != readBigEndian32(chunk + 8 + length))
+      return false;
+    if (std::memcmp(chunk + 4, "IHDR", 4) == 0) return false;
+    if (std::memcmp(chunk + 4, "IDAT", 4) == 0) imageData = imageData || length > 0;
+    if (std::memcmp(chunk + 4, "IEND", 4) == 0) return imageData;
+    at += size_t{length} + 12;
+  }
+  return false;  // no IEND: the file was cut short
 }
 
 namespace png_detail {

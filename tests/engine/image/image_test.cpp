@@ -508,6 +508,52 @@ TEST(PngDecode, SurvivesEveryTruncationAndByteFlip) {
   }
 }
 
+// What the browser build holds a PNG to before the browser (which draws as much of a damaged
+// file as it can) may decode it: never a file the native decoder reads, and every file cut short
+// or damaged in a critical chunk.
+TEST(PngChunksWhole, RefusesWhatIsCutOrDamagedAndNothingTheDecoderReads) {
+  const Source source = makeSource(3, 4, true, Transparency::Palette);
+  const Bytes paletted = buildPng(source);
+  const Bytes rgba = *encodePngWithLibpng(randomRgba(40, 30, 9), {6, kPngFilterAll});
+  for (const Bytes& good : {paletted, rgba}) {
+    EXPECT_TRUE(pngChunksWhole(good));
+    for (size_t length = 0; length < good.size(); ++length)
+      EXPECT_FALSE(pngChunksWhole(truncated(good, length))) << "cut at " << length;
+    for (size_t at = 0; at < good.size(); ++at) {
+      Bytes flipped = good;
+      flipped[at] ^= 0x5A;
+      if (decodePng(flipped)) EXPECT_TRUE(pngChunksWhole(flipped)) << "byte " << at;
+    }
+  }
+  Bytes idatCrc = rgba;
+  idatCrc[rgba.size() - 12 - 1] ^= 0x01;  // the last byte of the IDAT's CRC, before IEND
+  Bytes noIdat = signature();
+  appendChunk(noIdat, "IHDR", ihdrBody(4, 4, 8, 6, 0));
+  appendChunk(noIdat, "IEND", {});
+  Bytes secondHeader(rgba.begin(), rgba.end() - 12);
+  appendChunk(secondHeader, "IHDR", ihdrBody(4, 4, 8, 6, 0));
+  appendChunk(secondHeader, "IEND", {});
+  Bytes damagedText(rgba.begin(), rgba.end() - 12);
+  appendChunk(damagedText, "tEXt", Bytes{'a', 0, 'b'});
+  damagedText.back() ^= 0x01;
+  appendChunk(damagedText, "IEND", {});
+  const struct {
+    const char* name;
+    Bytes file;
+    bool whole;
+  } cases[] = {
+      {"a bad CRC on the image data", idatCrc, false},
+      {"no image data", noIdat, false},
+      {"a second header", secondHeader, false},
+      {"8192 x 8192 in a few bytes", headerOnlyFile(8192, 8192, 8, 6), false},
+      {"a bad CRC on a text chunk, which says nothing of the pixels", damagedText, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pngChunksWhole(c.file), c.whole) << c.name;
+    EXPECT_EQ(decodePng(c.file).has_value(), c.whole) << c.name;
+  }
+}
+
 // ---- Header only -----------------------------------------------------------------------------
 
 TEST(ReadPngSize, ReadsTheHeaderAndRejectsDamage) {
