@@ -9,7 +9,7 @@
 #                                     attacks it with the browser's faults (faults_test.mjs), checks
 #                                     it as an app (app_test.mjs: installable, offline, a new build),
 #                                     holds every picture's pixels through the browser against the
-#                                     engine's (pictures_test.mjs), plays it at the screen's pixel
+#                                     native build's (pictures_test.mjs), plays it at the screen's pixel
 #                                     ratio (pixel_ratio_test.mjs) and on a slow network
 #                                     (late_pictures_test.mjs)
 #                                     and reports its first frame on a slow network
@@ -61,6 +61,9 @@ case "$what" in
     # The game is played from the deployable folder, dist/web: the site's files and nothing else
     # of the build must be enough.
     cmake --build --preset web --target dist
+    # The photos' pixels in the browser are held against the native build's decode of the same
+    # files (faults_test.mjs): its program, brought up to date where a native build is set up.
+    if [ -f build/dev/CMakeCache.txt ]; then cmake --build --preset dev --target tattoo-studio -j "$jobs"; fi
     # Two at a time (WEB_TEST_JOBS), side by side (tests/web/side_by_side.sh), each its own
     # server on a free port and its own Chromium profile, the longest first; the fault cases, the
     # longest script by far (five minutes on two cores), shared by two of them. More at a time on

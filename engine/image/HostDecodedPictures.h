@@ -1,10 +1,9 @@
 // Pictures of files that the host decoded where the engine could not, held under the file's full
 // path while the game reads it. The browser build carries no PNG decoder (pngDecoderBuiltIn), so
 // the page decodes a picture of the writable folder with the browser's decoder as it brings the
-// file in (HostServices::fetchFile, until its releaseFile), and the picture saver holds what it
-// has just written while its call-back runs (a preview of the saved picture). The texture cache
-// reads a held picture in place of the file's bytes; the file itself stays the PNG (a download,
-// a move into the bin). Native hosts hold nothing. Game thread only.
+// file in (HostServices::fetchFile), held until its releaseFile. The texture cache reads a held
+// picture in place of the file's bytes; the file itself stays the PNG (a download, a move into
+// the bin). Native hosts hold nothing. Game thread only.
 #pragma once
 
 #include <memory>

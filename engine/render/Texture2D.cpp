@@ -1,6 +1,8 @@
 #include "engine/render/Texture2D.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <span>
 #include <string>
 #include <utility>
@@ -103,8 +105,25 @@ void Texture2D::leaveAtlas() {
   if (awaitsAtlas()) atlas_->forget(this);
 }
 
+namespace {
+
+// Whether the file could be decoded again here: anything but a PNG in a build without a PNG
+// decoder (the browser's, whose own pictures are the decoded form). Its first bytes are enough.
+bool decodableAgain(const std::string& path) {
+  if (pngDecoderBuiltIn()) return true;
+  static constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  uint8_t head[8] = {};
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return true;  // gone: reloading fails as it would anyway
+  const size_t got = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  return got < sizeof head || std::memcmp(head, kPngSignature, sizeof head) != 0;
+}
+
+}  // namespace
+
 bool Texture2D::releasePixels() {
-  if (sourcePath_.empty() || pixels_.empty()) return false;
+  if (sourcePath_.empty() || pixels_.empty() || !decodableAgain(sourcePath_)) return false;
   std::vector<uint8_t>().swap(pixels_);
   return true;
 }

@@ -48,7 +48,8 @@ class Texture2D : public Ref {
   const std::string& sourcePath() const { return sourcePath_; }
   void setSourcePath(std::string path) { sourcePath_ = std::move(path); }
   // Frees the pixels when they can be decoded again from sourcePath (the renderer calls it after
-  // uploading them). Returns whether they were freed.
+  // uploading them): not for a PNG in a build without a PNG decoder. Returns whether they were
+  // freed.
   bool releasePixels();
   // Decodes the released pixels again from sourcePath; false (and still no pixels) when the
   // file has gone or no longer decodes to the same size. A page holds no pixels of its own: it

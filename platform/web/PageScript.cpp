@@ -30,6 +30,27 @@ EM_JS(int, ts_page_fetch_file, (const char* path, int id), {
 EM_JS(void, ts_page_release_file, (const char* path), {
   Module.tsStorage.release(UTF8ToString(path));
 });
+// The file's bytes through the browser's decoder; the answer comes through
+// ts_web_picture_decoded, never inside this call.
+EM_JS(void, ts_page_decode_png, (const char* path, int id), {
+  var bytes;
+  try {
+    bytes = FS.readFile(UTF8ToString(path));
+  } catch (err) {
+    bytes = null;
+  }
+  var answer = function (out) {
+    var at = out ? Module._malloc(out.length) : 0;
+    if (at) HEAPU8.set(out, at);
+    Module._ts_web_picture_decoded(id, at, at ? out.length : 0);
+    if (at) Module._free(at);
+  };
+  if (!bytes) {
+    setTimeout(answer, 0, null);
+    return;
+  }
+  Module.tsPictures.decodePng(bytes).then(answer, function () { answer(null); });
+});
 
 EM_JS(void, ts_page_start_packages, (const char* folder), {
   Module.tsPackages.start(UTF8ToString(folder));
@@ -124,6 +145,9 @@ int fetchFile(const std::string& path, int id) {
 }
 void releaseFile(const std::string& path) {
   ts_page_release_file(path.c_str());
+}
+void decodePng(const std::string& path, int id) {
+  ts_page_decode_png(path.c_str(), id);
 }
 
 void startPackages(const std::string& assetFolder) {

@@ -38,6 +38,11 @@ int fetchFile(const std::string& path, int id);
 // The game has read the file: a picture IndexedDB holds as it is may leave the page's memory.
 void releaseFile(const std::string& path);
 
+// ---- pictures.js
+// The PNG at `path` decoded by the browser (request `id`): the decoded-picture form
+// (engine/image/PictureFile.h) comes through ts_web_picture_decoded, never inside this call.
+void decodePng(const std::string& path, int id);
+
 // ---- packages.js
 // The asset packages are written into `assetFolder` from now on.
 void startPackages(const std::string& assetFolder);

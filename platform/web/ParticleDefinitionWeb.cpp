@@ -3,8 +3,8 @@
 // one line per key, "<type><key>\t<value>" with key and value percent-encoded, the type being
 // r(eal), i(nteger), s(tring), b(oolean, value 0 or 1), d(ata, base64 text) or x (anything else).
 // From there on the rules are those of the native reader (ParticleDefinition.cpp): the same keys,
-// defaults, bounds and refusals. Binary property lists are not read here; the game's assets are
-// XML.
+// defaults, bounds and refusals, but for an embedded picture (textureImageData), which is refused
+// here. Binary property lists are not read here; the game's assets are XML.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -17,13 +17,6 @@
 
 #include "engine/scene/ParticleDefinition.h"
 #include "engine/scene/ParticleFields.h"
-
-namespace eng {
-
-// In ImageStb.cpp, next to the inflater it uses.
-std::optional<std::vector<uint8_t>> inflateForWeb(std::span<const uint8_t> in, size_t limit);
-
-}  // namespace eng
 
 // A malloc'ed, NUL-terminated UTF-8 text (the caller frees it), or 0 when the bytes are not an
 // XML property list whose root is a dictionary.
@@ -174,20 +167,6 @@ std::optional<bool> boolOf(const Value* node) {
   return std::nullopt;
 }
 
-std::optional<Image> decodeEmbeddedPicture(const Value& node) {
-  if (node.type != 's' && node.type != 'd') return std::nullopt;
-  auto packed = particle_fields::decodeBase64(node.text);
-  if (!packed) return std::nullopt;
-  static constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  std::optional<std::vector<uint8_t>> png;
-  if (packed->size() >= 8 && std::equal(kPngSignature, kPngSignature + 8, packed->begin()))
-    png = std::move(packed);
-  else
-    png = inflateForWeb(*packed, kMaxEmbeddedTextureBytes);
-  if (!png) return std::nullopt;
-  return particle_fields::decodeEmbeddedPng(*png);
-}
-
 }  // namespace
 
 std::optional<ParticleDefinition> parseParticleDefinition(std::span<const uint8_t> bytes,
@@ -215,10 +194,9 @@ std::optional<ParticleDefinition> parseParticleDefinition(std::span<const uint8_
     d.textureFileName = std::string(trim(name->text));
   if (const Value* data = item("textureImageData")) {
     bool emptyText = data->type == 's' && trim(data->text).empty();
-    if (!emptyText) {
-      d.textureImage = decodeEmbeddedPicture(*data);
-      if (!d.textureImage) return refuse("embedded texture data is no usable picture");
-    }
+    // A picture inside the definition would need a PNG decoder of the program's own, which the
+    // browser build leaves to the browser; the game's definitions name their picture files.
+    if (!emptyText) return refuse("embedded texture data, which the browser build does not read");
   }
   if (d.textureFileName.empty() && !d.textureImage) return refuse("no texture");
 

@@ -35,6 +35,11 @@ void ts_web_folder_changed();
 // IndexedDB's answer to the game's request `id` for a file (tsStorage.fetch): readable 1 or 0.
 void ts_web_file_fetched(int id, int readable);
 
+// ---- PageScript.cpp (ts_page_decode_png)
+// The browser's decode of the PNG of request `id`: `size` bytes of the decoded-picture form at
+// `data` (the page frees them after the call), or null when the browser could not decode it.
+void ts_web_picture_decoded(int id, const unsigned char* data, int size);
+
 // ---- context.js
 // The page gave the canvas a new backing store, width x height pixels.
 void ts_web_canvas_resized(int width, int height);

@@ -24,8 +24,10 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Application.h"
@@ -33,8 +35,10 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/GLView.h"
 #include "engine/core/HostServices.h"
+#include "engine/image/HostDecodedPictures.h"
 #include "engine/image/PictureFile.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/render/gles/GlesRenderer.h"
 #include "engine/scene/Scene.h"
 #include "game/ads/Promolux.h"
@@ -102,23 +106,55 @@ class WebServices : public eng::HostServices {
   }
   // The writable folder's photos stay in IndexedDB until the gallery asks for one
   // (web::page::fetchFile): it answers at once for a file whose bytes the page holds, else
-  // later through ts_web_file_fetched, always within its time-out.
+  // later through ts_web_file_fetched, always within its time-out. A PNG then goes through the
+  // browser's decoder (the program has none), and its pixels are held for the texture cache
+  // until the file is released; one whose chunks are not whole is not decoded, so that it shows
+  // as the broken picture, as a native build's decoder refuses it, rather than as much of it as
+  // the browser can draw.
   void fetchFile(const std::string& fullPath, std::function<void(bool)> ready) override {
     const int id = ++lastFetch;
+    ++fetchesOpen[fullPath];
+    fetches.emplace(id, Fetch{fullPath, std::move(ready)});
     const int now = web::page::fetchFile(fullPath, id);
-    if (now >= 0) return ready(now == 1);
-    fetches.emplace(id, std::move(ready));
+    if (now >= 0) fetched(id, now == 1);
   }
-  void releaseFile(const std::string& fullPath) override { web::page::releaseFile(fullPath); }
+  void releaseFile(const std::string& fullPath) override {
+    web::page::releaseFile(fullPath);
+    auto open = fetchesOpen.find(fullPath);
+    if (open == fetchesOpen.end() || --open->second > 0) return;
+    fetchesOpen.erase(open);
+    eng::host_decoded::drop(fullPath);
+  }
   void fetched(int id, bool readable) {
     const auto it = fetches.find(id);
     if (it == fetches.end()) return;
-    std::function<void(bool)> ready = std::move(it->second);
+    if (readable && !eng::host_decoded::find(it->second.path)) {
+      auto bytes = eng::FileUtils::shared().getDataFromFile(it->second.path);
+      if (bytes && eng::pngChunksWhole(*bytes)) return web::page::decodePng(it->second.path, id);
+    }
+    answer(it, readable);
+  }
+  void decoded(int id, std::span<const uint8_t> picture) {
+    const auto it = fetches.find(id);
+    if (it == fetches.end()) return;
+    // Held only while a fetch of the file is open: the screen may have released it already.
+    if (std::optional<eng::Image> image = eng::decodePicture(picture);
+        image && fetchesOpen.count(it->second.path))
+      eng::host_decoded::hold(it->second.path, std::make_shared<const eng::Image>(*image));
+    answer(it, true);
+  }
+  struct Fetch {
+    std::string path;
+    std::function<void(bool)> ready;
+  };
+  void answer(std::map<int, Fetch>::iterator it, bool readable) {
+    std::function<void(bool)> ready = std::move(it->second.ready);
     fetches.erase(it);
     ready(readable);
   }
   int lastFetch = 0;
-  std::map<int, std::function<void(bool)>> fetches;  // by id, waiting for IndexedDB's answer
+  std::map<int, Fetch> fetches;            // by id, waiting for IndexedDB's or the decoder's answer
+  std::map<std::string, int> fetchesOpen;  // by path: fetched and not yet released
   // The site's own page of the document, in a new tab (the tap's user activation lets it open).
   // With noopener the browser hands back no window to look at, so only a refusal that throws is
   // seen as one.
@@ -505,16 +541,26 @@ EMSCRIPTEN_KEEPALIVE void ts_web_audio_unavailable() {
   if (gHost && gHost->webAudio) gHost->webAudio->goSilent();
 }
 
-// A picture file as the texture cache uploads it (read through decodePicture, premultiplied):
-// for the pixel test (tests/web/pictures_test.mjs), which holds the browser's decode of every
-// picture against the engine's decode of its PNG. A buffer for the page to free (_free): the
-// width and the height as 32-bit numbers, then the pixels; null when the file gives no picture.
+// A picture file as the texture cache uploads it (premultiplied): the pixels of its texture
+// where the cache holds them (a photo the browser decoded keeps them), else the file read through
+// decodePicture. For the pixel tests (tests/web/pictures_test.mjs, faults_test.mjs), which hold
+// the browser's decode of the packages' pictures and of the photos against the native build's
+// decode of their PNGs. A buffer for the page to free (_free): the width and the height as
+// 32-bit numbers, then the pixels; null when the file gives no picture.
 EMSCRIPTEN_KEEPALIVE uint8_t* ts_web_uploaded_picture(const char* path) {
-  auto data = eng::FileUtils::shared().getDataFromFile(path ? path : "");
-  if (!data) return nullptr;
-  std::optional<eng::Image> image = eng::decodePicture(*data);
-  if (!image) return nullptr;
-  eng::premultiplyAlpha(image->pixels);
+  std::optional<eng::Image> image;
+  if (eng::Texture2D* held = eng::Director::shared().getTextureCache().cached(path ? path : "");
+      held && held->hasPixels()) {
+    const uint8_t* rows = held->premultipliedRows(0, held->getPixelsHigh());
+    image = eng::Image{held->getPixelsWide(), held->getPixelsHigh(),
+                       std::vector<uint8_t>(rows, rows + held->byteSize())};
+  } else {
+    auto data = eng::FileUtils::shared().getDataFromFile(path ? path : "");
+    if (!data) return nullptr;
+    image = eng::decodePicture(*data);
+    if (!image) return nullptr;
+    eng::premultiplyAlpha(image->pixels);
+  }
   auto* out = static_cast<uint8_t*>(std::malloc(8 + image->pixels.size()));
   if (!out) return nullptr;
   const uint32_t size[2] = {static_cast<uint32_t>(image->width),
@@ -641,6 +687,13 @@ EMSCRIPTEN_KEEPALIVE void ts_web_leaving() {
 // IndexedDB's answer to a fetchFile: the file's bytes are on the page (readable) or not.
 EMSCRIPTEN_KEEPALIVE void ts_web_file_fetched(int id, int readable) {
   if (gHost) gHost->pageServices.fetched(id, readable != 0);
+}
+
+// The browser's decode of a PNG a fetchFile brought in (nothing when it could not decode it).
+EMSCRIPTEN_KEEPALIVE void ts_web_picture_decoded(int id, const unsigned char* data, int size) {
+  if (!gHost) return;
+  gHost->pageServices.decoded(
+      id, std::span<const uint8_t>(data, data ? static_cast<size_t>(std::max(size, 0)) : 0));
 }
 
 // Another page of the site (a second tab, the installed app) wrote or removed files that this

@@ -5,7 +5,7 @@
 // storage allows, said once in the page's log when it cannot be kept) or with the plain message
 // that the browser cannot draw the game; and with no page error or console error.
 //
-//   node faults_test.mjs [--build DIR] [--only NAME] [--claims CLAIMS]
+//   node faults_test.mjs [--build DIR] [--only NAME] [--claims CLAIMS] [--native PROGRAM]
 //
 // DIR defaults to build/web of the source tree. With --claims, several of these scripts run side
 // by side share the cases: each runs those it claims first in the folder CLAIMS (the longest are
@@ -14,7 +14,7 @@
 import { mkdirSync } from "node:fs";
 import path from "node:path";
 
-import { colourOf, plantPhotos, solidPhotos } from "./photos.mjs";
+import { colourOf, encodePng, nativePixels, plantPhotos, solidPhotos } from "./photos.mjs";
 import { playDesignInPage } from "./player.js";
 import { browserOrSkip, launchOptions, serveBuild } from "./server.mjs";
 import { checks, commandLine } from "./script.mjs";
@@ -35,6 +35,8 @@ function claimed(name) {
     throw e;
   }
 }
+// The native program whose decode the photos' pixels are held against (default build/dev's).
+const nativeProgram = option("--native", "");
 
 const { chromium, chromiumPath } = await browserOrSkip(buildDir, ["index.html", "tattoo-studio.js", "tattoo-studio.wasm", "sw.js", "packs/title.pack"]);
 
@@ -630,11 +632,13 @@ const cases = {
     await context.close();
   },
 
-  // Names the game did not write and a photo that cannot be read, put in the gallery's folder by
-  // hand: the odd names are neither shown nor numbered, the damaged photo shows as the broken
-  // picture and is opened and removed (into the game's bin) behind the gate with real touches,
-  // and the next photo takes a number of its own (not the removed one's, not one past a made-up
-  // name).
+  // Names the game did not write and a photo that cannot be read (nor its thumbnail, a PNG cut
+  // short, which the browser would draw half of), put in the gallery's folder by hand: the odd
+  // names are neither shown nor numbered, the damaged photo shows as the broken picture and is
+  // opened and removed (into the game's bin) behind the gate with real touches, and the next
+  // photo takes a number of its own (not the removed one's, not one past a made-up name). That
+  // photo, taken in the game, shows in the gallery, small and large, with the pixels the native
+  // build decodes from its files (the browser decodes them here), every channel.
   async "odd names in the gallery"() {
     const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, hasTouch: true });
     openContexts.add(context);
@@ -645,12 +649,14 @@ const cases = {
     if (!check(await started(page), "the game starts")) return;
     await page.evaluate(() => window.tattooStudio.assetsLoaded);
     const odd = ["photo-2147483647.png", "photo-0000001.png", "photo-99999999999.png", "photo-00003.png"];
-    await page.evaluate((names) => {
+    const cut = encodePng(16, 12, (x, y) => [x * 16, y * 20, 128]);
+    await page.evaluate(({ names, cut }) => {
       const png = Uint8Array.from(atob("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="), (c) => c.charCodeAt(0));
       try { FS.mkdir("/save/gallery"); } catch (e) { /* there already */ }
       for (const n of ["photo-000001.png", "photo-000001-thumb.png", ...names]) FS.writeFile(`/save/gallery/${n}`, png);
       FS.writeFile("/save/gallery/photo-000002.png", "not a picture");
-    }, odd);
+      FS.writeFile("/save/gallery/photo-000002-thumb.png", Uint8Array.from(atob(cut), (c) => c.charCodeAt(0)));
+    }, { names: odd, cut: cut.subarray(0, cut.length - 30).toString("base64") });
     const cdp = await context.newCDPSession(page);
     const box = await page.locator("#canvas").boundingBox();
     const touch = async (node) => {
@@ -662,9 +668,19 @@ const cases = {
       await command(page, "wait 0.6");
     };
     const texture = (d, node) => ((d.nodes.find((n) => n.path === node) || {}).texture || "").split("/").pop();
+    // The gallery's view once the browser has decoded its pictures (real time passes for it).
+    const arrived = async () => {
+      for (let i = 0; i < 100; ++i) {
+        const d = await dump(page);
+        if (d.state.picturesOnTheirWay === 0) return d;
+        await command(page, "frames 1");
+        await page.waitForTimeout(20);
+      }
+      return dump(page);
+    };
     await command(page, "wait 0.5");
     await touch("galleryButton");
-    let d = await dump(page);
+    let d = await arrived();
     check(d.scene === "Gallery_Screen" && d.state.photoCount === 2, `the gallery shows the two photos the game named (${d.state.photoCount})`);
     check(texture(d, "thumbnails[0]") === "Photo_Broken.png" && texture(d, "thumbnails[1]") === "photo-000001-thumb.png",
           `the damaged photo is the broken picture (${texture(d, "thumbnails[0]")}, ${texture(d, "thumbnails[1]")})`);
@@ -691,6 +707,46 @@ const cases = {
     const want = ["photo-000001-thumb.png", "photo-000001.png", "photo-000003-thumb.png", "photo-000003.png", ...odd]
       .map((n) => `gallery/${n}`).sort();
     check(JSON.stringify(photos) === JSON.stringify(want), `the new photo has a number of its own (${photos.join(", ")})`);
+
+    // The pixels a file's texture holds, as uploaded, and the native build's decode of the same
+    // file's bytes.
+    const samePixels = async (file) => {
+      const shown = await page.evaluate(async (file) => {
+        const at = Module.ccall("ts_web_uploaded_picture", "number", ["string"], [file]);
+        if (!at) return null;
+        const [width, height] = new Uint32Array(HEAPU8.buffer, at, 2);
+        const uploaded = HEAPU8.slice(at, at + 8 + width * height * 4);
+        Module._free(at);
+        const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", uploaded));
+        return { width, height, digest: Array.from(digest, (b) => b.toString(16).padStart(2, "0")).join("") };
+      }, `/save/${file}`);
+      // Its bytes may be back in IndexedDB alone, now that the texture holds its pixels.
+      const bytes = Buffer.from(await page.evaluate(async (f) => {
+        await window.tattooStudio.fetchFile(f);
+        return Array.from(window.tattooStudio.readFile(f));
+      }, file));
+      const native = nativePixels(bytes, nativeProgram);
+      if (!native) return check(true, `SKIPPED ${file}: no native build to hold its pixels against`);
+      return check(shown && !native.error && shown.digest === native.digest && shown.width === native.width,
+                   `${file} shows the native build's pixels (${shown ? `${shown.width} x ${shown.height}` : "not shown"}; ` +
+                   `native ${native.error || `${native.width} x ${native.height}`}${shown && shown.digest !== native.digest ? ", they differ" : ""})`);
+    };
+    await command(page, "back");
+    await command(page, "wait 0.6");
+    await touch("Exit_PopUp_Ad_View/yesButton");
+    await command(page, "back");
+    await command(page, "wait 0.6");
+    await touch("galleryButton");
+    d = await arrived();
+    check(texture(d, "thumbnails[0]") === "photo-000003-thumb.png", `the photo taken is the first thumbnail (${texture(d, "thumbnails[0]")})`);
+    await samePixels("gallery/photo-000003-thumb.png");
+    await samePixels("gallery/photo-000001-thumb.png");
+    await page.locator("#canvas").screenshot({ path: `${buildDir}/gallery-odd-names.png` });
+    await touch("thumbnails[0]");
+    d = await arrived();
+    check(texture(d, "fullView") === "photo-000003.png", `it opens large (${texture(d, "fullView")})`);
+    await samePixels("gallery/photo-000003.png");
+    await page.locator("#canvas").screenshot({ path: `${buildDir}/gallery-odd-names-photo.png` });
     noErrors(errors);
     await context.close();
   },

@@ -1,7 +1,16 @@
 // Photos kept by an earlier visit, planted straight into the page's IndexedDB (the writable
 // folder's database, in the layout the page reads back at its start: one record per path with
-// its time, mode and bytes), for the tests and benchmarks that need a gallery of hundreds.
+// its time, mode and bytes), for the tests and benchmarks that need a gallery of hundreds; and
+// a photo's pixels as the native build decodes it, which the page's decode is held against.
+import { spawnSync } from "node:child_process";
+import { createHash } from "node:crypto";
+import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
 import { deflateSync } from "node:zlib";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
 
 const crcTable = Array.from({ length: 256 }, (_, n) => {
   let c = n;
@@ -101,4 +110,52 @@ export async function plantPhotos(page, files, same = null) {
     });
     db.close();
   }, { sent, shared });
+}
+
+// A picture's pixels as the texture cache uploads them (premultiplied), the way both sides give
+// them: the width and the height as 32-bit little-endian numbers, then the rows. Its SHA-256.
+export function digestOf(uploaded) {
+  return createHash("sha256").update(uploaded).digest("hex");
+}
+
+// The native build's decode of picture files, as its texture cache uploads them: the headless
+// program's `pixels` command (docs/automation.md), `program` or build/dev's, one run for them all.
+// Null where there is no native program; else a Map from each file to { width, height, digest }
+// or { error }.
+export function nativeDigests(files, program) {
+  const native = program || path.resolve(here, "../../build/dev/bin/tattoo-studio");
+  if (!existsSync(native)) return null;
+  const folder = mkdtempSync(path.join(tmpdir(), "ts-native-pixels-"));
+  try {
+    // Copied under names of one word each: the command's paths end at a space.
+    const ins = files.map((f, i) => path.join(folder, `picture-${i}.png`));
+    files.forEach((f, i) => copyFileSync(f, ins[i]));
+    const outs = files.map((_, i) => path.join(folder, `pixels-${i}`));
+    const script = files.map((f, i) => `pixels ${ins[i]} ${outs[i]}`).join("\n") + "\nquit\n";
+    const run = spawnSync(native, ["--headless", "--writable", path.join(folder, "w"), "--script", "-"],
+                          { input: script, encoding: "utf8", timeout: 300000, maxBuffer: 1 << 24 });
+    const answers = (run.stdout || "").split("\n");
+    const out = new Map();
+    files.forEach((f, i) => {
+      const m = /^ok (\d+) (\d+)$/.exec(answers[i] || "");
+      out.set(f, m ? { width: Number(m[1]), height: Number(m[2]), digest: digestOf(readFileSync(outs[i])) }
+                   : { error: `${native}: ${answers[i] || run.stderr || run.error}` });
+    });
+    return out;
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// The same for one file's bytes.
+export function nativePixels(bytes, program) {
+  const folder = mkdtempSync(path.join(tmpdir(), "ts-native-file-"));
+  try {
+    const file = path.join(folder, "picture.png");
+    writeFileSync(file, bytes);
+    const digests = nativeDigests([file], program);
+    return digests && digests.get(file);
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
 }

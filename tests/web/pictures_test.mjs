@@ -1,19 +1,21 @@
 // Every picture of the web packages, decoded both ways and held pixel against pixel: the PNG of
-// the asset folder through the engine's decoder, and the package's WebP through the browser's
-// decoder as the page does it (the file it writes into the asset folder), each read as the
-// texture cache reads it and premultiplied as the engine uploads (ts_web_uploaded_picture).
-// Every channel must be equal.
+// the asset folder through the native build's decoder (the headless program's `pixels`), and the
+// package's WebP through the browser's decoder as the page does it (the file it writes into the
+// asset folder, read as the texture cache reads it: ts_web_uploaded_picture), each premultiplied
+// as the engine uploads. Every channel must be equal (their SHA-256 the same).
 //
-//   node tests/web/pictures_test.mjs [--build DIR] [--assets DIR]
+//   node tests/web/pictures_test.mjs [--build DIR] [--assets DIR] [--native PROGRAM]
 //
-// Exits 77 (skipped) without the build, chromium or playwright-core.
+// Exits 77 (skipped) without the build, chromium or playwright-core; says it skipped, and
+// passes, without a native build (build/dev) to hold the pictures against.
 import { readFileSync, readdirSync } from "node:fs";
 import path from "node:path";
 
+import { nativeDigests } from "./photos.mjs";
 import { browserOrSkip, launchOptions, serveBuild } from "./server.mjs";
 import { commandLine } from "./script.mjs";
 
-const { here, buildDir, pathOption } = commandLine(import.meta.url);
+const { here, buildDir, option, pathOption } = commandLine(import.meta.url);
 const assetDir = pathOption("--assets", path.resolve(here, "../../assets"));
 
 const { chromium, chromiumPath } = await browserOrSkip(buildDir, ["index.html", "tattoo-studio.js", "tattoo-studio.wasm", "packs/title.pack"]);
@@ -39,6 +41,11 @@ function packagedPictures() {
 }
 
 const pictures = packagedPictures();
+const native = nativeDigests(pictures.map((p) => path.join(assetDir, p.name)), option("--native", ""));
+if (!native) {
+  console.log("SKIPPED: no native build (build/dev/bin/tattoo-studio) to hold the pictures against");
+  process.exit(0);
+}
 const failures = [];
 const site = await serveBuild(buildDir);
 const browser = await chromium.launch(launchOptions(chromiumPath));
@@ -77,47 +84,33 @@ try {
     const log = await page.evaluate(() => window.tattooStudio.log.slice());
     if (log.some((l) => l.startsWith("pictures:"))) failures.push(`the page said: ${log.join(" | ")}`);
 
-    // A few pictures a call: the PNG goes into the page's file system, both files go through the
-    // engine, and only the differences come back.
+    // A few pictures a call: the digest of what the texture cache uploads for each.
     let compared = 0, channels = 0;
     for (let i = 0; i < pictures.length; i += 8) {
-      const batch = pictures.slice(i, i + 8).map((p) => ({
-        name: p.name, png: readFileSync(path.join(assetDir, p.name)).toString("base64") }));
-      const results = await page.evaluate((batch) => {
-        function uploaded(file) {
-          const at = Module.ccall("ts_web_uploaded_picture", "number", ["string"], [file]);
-          if (!at) return null;
+      const batch = pictures.slice(i, i + 8).map((p) => p.name);
+      const results = await page.evaluate(async (batch) => {
+        const hex = (b) => Array.from(new Uint8Array(b), (x) => x.toString(16).padStart(2, "0")).join("");
+        const out = [];
+        for (const name of batch) {
+          const at = Module.ccall("ts_web_uploaded_picture", "number", ["string"], ["/assets/" + name]);
+          if (!at) { out.push({ name, error: "the WebP gave no picture" }); continue; }
           const size = new Uint32Array(HEAPU8.buffer, at, 2);
           const w = size[0], h = size[1];
-          const pixels = HEAPU8.slice(at + 8, at + 8 + w * h * 4);
+          const uploaded = HEAPU8.slice(at, at + 8 + w * h * 4);
           Module._free(at);
-          return { w, h, pixels };
+          out.push({ name, w, h, digest: hex(await crypto.subtle.digest("SHA-256", uploaded)) });
         }
-        try { FS.mkdir("/pixel-test"); } catch (err) { /* there from the batch before */ }
-        return batch.map(({ name, png }) => {
-          const file = "/pixel-test/" + name;
-          FS.writeFile(file, Uint8Array.from(atob(png), (c) => c.charCodeAt(0)));
-          const engine = uploaded(file);
-          FS.unlink(file);
-          const browser = uploaded("/assets/" + name);
-          if (!engine || !browser) return { name, error: `${engine ? "" : "PNG "}${browser ? "" : "WebP "}gave no picture` };
-          if (engine.w !== browser.w || engine.h !== browser.h)
-            return { name, error: `${browser.w} x ${browser.h} from the WebP, ${engine.w} x ${engine.h} from the PNG` };
-          let differ = 0, first = -1;
-          for (let k = 0; k < engine.pixels.length; ++k) {
-            if (engine.pixels[k] !== browser.pixels[k]) { if (first < 0) first = k; ++differ; }
-          }
-          if (!differ) return { name, channels: engine.pixels.length };
-          const px = first >> 2;
-          return { name, error: `${differ} channels differ, the first at (${px % engine.w}, ${Math.floor(px / engine.w)}): ` +
-                   `PNG ${Array.from(engine.pixels.subarray(px * 4, px * 4 + 4))}, WebP ${Array.from(browser.pixels.subarray(px * 4, px * 4 + 4))}` };
-        });
+        return out;
       }, batch);
       for (const r of results) {
-        if (r.error) failures.push(`${way}: ${r.name}: ${r.error}`);
-        else { compared += 1; channels += r.channels; }
+        const n = native.get(path.join(assetDir, r.name));
+        if (r.error || n.error) failures.push(`${way}: ${r.name}: ${r.error || n.error}`);
+        else if (r.w !== n.width || r.h !== n.height)
+          failures.push(`${way}: ${r.name}: ${r.w} x ${r.h} from the WebP, ${n.width} x ${n.height} from the PNG`);
+        else if (r.digest !== n.digest) failures.push(`${way}: ${r.name}: the pixels differ from the PNG's`);
+        else { compared += 1; channels += r.w * r.h * 4; }
       }
-  }
+    }
   console.log(`${way}: ${compared} of ${pictures.length} pictures equal in every channel (${channels} channels), premultiplied`);
   if (pageErrors.length) failures.push(`${way}: page errors: ${pageErrors.join(" | ")}`);
   await context.close();

@@ -2,7 +2,7 @@
 # Runs the browser tests against a web build folder (default: build/web): the game played
 # through (browser_test.mjs), the browser's faults (faults_test.mjs), the page as an app
 # (app_test.mjs: installable, offline, screens waiting for their packages, a new build), every
-# picture's pixels through the browser against the engine's (pictures_test.mjs), the canvas at
+# picture's pixels through the browser against the native build's (pictures_test.mjs), the canvas at
 # the screen's pixel ratio (pixel_ratio_test.mjs), screens made afresh on a slow network
 # repeating no ad or sound call (late_pictures_test.mjs); exits 77 (skipped) when
 # the build or chromium is missing. Installs playwright-core from the lockfile when it is not

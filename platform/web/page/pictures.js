@@ -53,7 +53,9 @@ Module.tsPictures = (function () {
       return gl;
     }
     function picture(bytes) {
-      var blob = new Blob([bytes], { type: "image/webp" });
+      // The packages' WebP, or a PNG the game wrote (decodePng, below).
+      var png = bytes.byteLength >= 8 && bytes[0] === 0x89 && bytes[1] === 0x50;
+      var blob = new Blob([bytes], { type: png ? "image/png" : "image/webp" });
       if (typeof createImageBitmap === "function") {
         return createImageBitmap(blob, { premultiplyAlpha: "none", colorSpaceConversion: "none" });
       }
@@ -236,8 +238,15 @@ Module.tsPictures = (function () {
     });
   }
 
+  // The photos' turn comes before every package's: a child is looking at their empty frames.
+  function photoRank() { return -2; }
+
   var said = false;
   return {
+    // A PNG of the writable folder (a photo, its thumbnail) in the same decoded-picture form, by
+    // the same decoder and read-back as the packages' pictures, so its pixels are those the
+    // engine's own decoder gives natively; rejects where the browser cannot decode it.
+    decodePng: function (bytes) { return decode(bytes, photoRank); },
     // Where the last picture was decoded, "worker" or "page" (the main thread), and how it was
     // read back, "2d" or "webgl": "worker 2d".
     where: function () { return lastWay; },
