@@ -140,7 +140,8 @@ class WebServices : public eng::HostServices {
     // Held only while a fetch of the file is open: the screen may have released it already.
     if (std::optional<eng::Image> image = eng::decodePicture(picture);
         image && fetchesOpen.count(it->second.path))
-      eng::host_decoded::hold(it->second.path, std::make_shared<const eng::Image>(*image));
+      eng::host_decoded::hold(it->second.path,
+                              std::make_shared<const eng::Image>(std::move(*image)));
     answer(it, true);
   }
   struct Fetch {
