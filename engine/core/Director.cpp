@@ -91,6 +91,41 @@ void Director::end() {
   report(DirectorOp::End);
 }
 
+namespace {
+
+// A walk of the scene that draws nothing and notes the pictures the window's frame will draw:
+// those whose quads show (quadShows, as the renderer leaves the others out), and among them those
+// waiting for an atlas page. Render targets draw nothing here.
+class PicturesDrawn final : public RenderContext {
+ public:
+  explicit PicturesDrawn(Size window) : window_(window) {}
+  std::vector<const Texture2D*> waiting;
+  std::vector<const Texture2D*> all;
+
+  void beginFrame(Size) override {}
+  void endFrame() override {}
+  void drawQuad(const TexturedQuad& q) override {
+    if (!q.texture) return;
+    Vec3 world[4];
+    if (quadShows(q, {0, 0, window_.width, window_.height}, world)) note(q.texture);
+  }
+  void drawTriangles(const Texture2D* texture, BlendFunc, const Vertex*, size_t, const uint16_t*,
+                     size_t) override {
+    if (texture) note(texture);
+  }
+  size_t drawCallsLastFrame() const override { return 0; }
+
+ private:
+  void note(const Texture2D* t) {
+    if (std::find(all.begin(), all.end(), t) != all.end()) return;
+    all.push_back(t);
+    if (t->awaitsAtlas()) waiting.push_back(t);
+  }
+  Size window_;
+};
+
+}  // namespace
+
 void Director::applyPendingScene() {
   waitingForScene_ = false;
   if (!pending_) return;
@@ -103,6 +138,7 @@ void Director::applyPendingScene() {
       return;
     }
   }
+  if (!firstFramePicturesSent()) return;
   RefPtr<Scene> next = std::move(pending_);
   if (running_) {
     leaveRunningScene();
@@ -115,6 +151,50 @@ void Director::applyPendingScene() {
   // What the scene asked for while it was made shares its atlas pages (TextureAtlas).
   textureCache_->atlas().sceneEntered();
   if (sceneObserver_) sceneObserver_(running_.get());
+}
+
+bool Director::firstFramePicturesSent() {
+  // A scene's first frame that made its pictures' textures itself (a book's page of 18 MB: 14 ms
+  // to make on llvmpipe, 5 ms more to fill) cost more than a frame. Instead the leaving scene
+  // keeps showing for a few frames more while they go to the GPU, a bounded part a frame. Only
+  // where it is worth a wait, and never for long: the scene's first frame sends what is left.
+  auto enter = [this] {
+    entering_ = nullptr;
+    enteringPictures_.clear();
+    return true;
+  };
+  if (!running_ || !render_ || contextLost_ || !render_->sendsBeforeEntering()) return enter();
+  if (entering_ != pending_) {
+    entering_ = pending_;
+    enteringFrames_ = 0;
+    enteringPictures_.clear();
+    PicturesDrawn drawn(getWinSize());
+    entering_->visit(drawn, Mat4::identity(), false);
+    // What its first frame would make: a page for the pictures waiting for one (about their
+    // bytes), the textures of the others not on the GPU.
+    size_t toMake = 0;
+    std::vector<const Texture2D*> made;
+    for (const Texture2D* picture : drawn.all) {
+      if (picture->gpuName() != 0) continue;
+      const Texture2D* onGpu = picture->atlasPage() ? picture->atlasPage() : picture;
+      if (std::find(made.begin(), made.end(), onGpu) != made.end()) continue;
+      made.push_back(onGpu);
+      toMake += onGpu->byteSize();
+    }
+    if (toMake < kFirstFrameMakesAtMost) return enter();
+    // Its pages are made now, of what its first frame draws, as that frame would make them.
+    TextureAtlas& atlas = textureCache_->atlas();
+    if (atlas.waiting() > 0) atlas.closeDrawn(drawn.waiting);
+    for (const Texture2D* picture : drawn.all)
+      if (picture->gpuName() == 0) enteringPictures_.emplace_back(const_cast<Texture2D*>(picture));
+    // This frame sends nothing: it may be the one a tap asked for the scene in.
+    return false;
+  }
+  std::vector<Texture2D*> pictures;
+  for (const RefPtr<Texture2D>& p : enteringPictures_) pictures.push_back(p.get());
+  if (!render_->sendBeforeEntering(pictures) && ++enteringFrames_ < kMostFramesBeforeEntering)
+    return false;
+  return enter();
 }
 
 void Director::mainLoop(double dt) {
@@ -152,38 +232,6 @@ void Director::setRenderContext(RenderContext* ctx) {
   textureCache_->setRendererMaxTextureSize(ctx ? ctx->maxTextureSize() : 0);
 }
 
-namespace {
-
-// A walk of the scene that draws nothing and notes the pictures waiting for an atlas page that
-// the window's frame will draw: those whose quads show (quadShows, as the renderer leaves the
-// others out). Render targets draw nothing here.
-class PicturesDrawn final : public RenderContext {
- public:
-  explicit PicturesDrawn(Size window) : window_(window) {}
-  std::vector<const Texture2D*> waiting;
-
-  void beginFrame(Size) override {}
-  void endFrame() override {}
-  void drawQuad(const TexturedQuad& q) override {
-    if (!q.texture || !q.texture->awaitsAtlas()) return;
-    Vec3 world[4];
-    if (quadShows(q, {0, 0, window_.width, window_.height}, world)) note(q.texture);
-  }
-  void drawTriangles(const Texture2D* texture, BlendFunc, const Vertex*, size_t, const uint16_t*,
-                     size_t) override {
-    if (texture && texture->awaitsAtlas()) note(texture);
-  }
-  size_t drawCallsLastFrame() const override { return 0; }
-
- private:
-  void note(const Texture2D* t) {
-    if (std::find(waiting.begin(), waiting.end(), t) == waiting.end()) waiting.push_back(t);
-  }
-  Size window_;
-};
-
-}  // namespace
-
 void Director::drawScene() {
   if (!render_ || contextLost_) return;
   if (running_) {
@@ -198,7 +246,21 @@ void Director::drawScene() {
     render_->beginFrame(getWinSize());
     running_->visit(*render_, Mat4::identity(), false);
     render_->endFrame();
-    render_->uploadAhead(textureCache_->texturesWithoutGpuCopy());
+    std::span<Texture2D* const> ahead = textureCache_->texturesWithoutGpuCopy();
+    std::vector<Texture2D*> others;
+    if (entering_) {
+      // A scene about to enter sends its own (firstFramePicturesSent); the frames ahead of it
+      // make none of its textures too.
+      for (Texture2D* t : ahead)
+        if (std::none_of(enteringPictures_.begin(), enteringPictures_.end(),
+                         [t](const RefPtr<Texture2D>& p) {
+                           return p.get() == t ||
+                                  (t->atlasPage() && p->atlasPage() == t->atlasPage());
+                         }))
+          others.push_back(t);
+      ahead = others;
+    }
+    render_->uploadAhead(ahead);
   }
   // Ahead of a loss that may come without warning (a render texture keeps a copy of its pixels).
   for (const RenderHooks& h : renderHooks_)
@@ -236,6 +298,8 @@ void Director::reset() {
   textureCache_->removeAllTextures();
   readiness_ = {};
   waitingForScene_ = false;
+  entering_ = nullptr;
+  enteringPictures_.clear();
   paused_ = false;
   animating_ = true;
   ended_ = false;

@@ -9,7 +9,9 @@
 // to its end; of several replacements in one frame the last wins. From the replacement to that
 // boundary the leaving scene hears no touch and no key, so nothing it does then can undo what
 // the handler set up for the next screen. A host may hold a replacement back further, frame by
-// frame, until the new scene's pictures are there (setSceneReadiness).
+// frame, until the new scene's pictures are there (setSceneReadiness). So does the director,
+// a few frames at most, while the textures of a new scene's first frame go to the GPU in parts,
+// when making them in that frame would cost more than a frame (kFirstFrameMakesAtMost).
 #pragma once
 
 #include <functional>
@@ -28,6 +30,7 @@ namespace eng {
 class GLView;
 class Scene;
 class TextureCache;
+class Texture2D;
 class RenderContext;
 
 enum class DirectorOp { Pause, Resume, StopAnimation, StartAnimation, End };
@@ -90,6 +93,13 @@ class Director {
   // are there); the new one is asked at the next boundary. Empty, the default: every scene is
   // ready. reset() empties it.
   void setSceneReadiness(std::function<bool(Scene*)> ready) { readiness_ = std::move(ready); }
+  // A pending scene whose first frame would make more than this many bytes of textures (atlas
+  // pages or pictures of their own) waits while its renderer sends them, a bounded part a frame
+  // (RenderContext::sendBeforeEntering), at most kMostFramesBeforeEntering frames; the leaving
+  // scene shows and runs meanwhile and, as for any pending replacement, hears no touch or key.
+  // Only frames whose window is drawn wait (a driver's frames nobody looks at do not).
+  static constexpr size_t kFirstFrameMakesAtMost = 2u << 20;
+  static constexpr int kMostFramesBeforeEntering = 30;
   // Whether the last frame boundary kept a pending scene out because it was not ready (a host's
   // loading bar shows while it is).
   bool isWaitingForScene() const { return waitingForScene_; }
@@ -151,6 +161,9 @@ class Director {
   Director();
   ~Director() = delete;  // lives for the process, so nodes destroyed late can still reach it
   void applyPendingScene();
+  // Whether the pending scene may enter as far as its pictures go: false holds it (the leaving
+  // scene showing) while what its first frame draws goes to the GPU (see the source).
+  bool firstFramePicturesSent();
   void releaseScenes();
   // The running scene's exit and cleanup, after which the director holds it no more.
   void leaveRunningScene();
@@ -166,6 +179,11 @@ class Director {
   bool ended_ = false;
   bool displayStats_ = false;
   bool waitingForScene_ = false;
+  // The pending scene whose first frame's pictures go to the GPU before it enters, those
+  // pictures, and the frames it has waited for them.
+  RefPtr<Scene> entering_;
+  std::vector<RefPtr<Texture2D>> enteringPictures_;
+  int enteringFrames_ = 0;
   bool contextLost_ = false;
   double animationInterval_ = 1.0 / 60;
   uint64_t frames_ = 0;

@@ -112,6 +112,14 @@ class RenderContext {
   // context may send some of them ahead of their first draw, a bounded part per frame, so that
   // the frame that first shows a picture does not pay for all of it at once.
   virtual void uploadAhead(std::span<Texture2D* const> /*textures*/) {}
+  // The pictures a scene about to enter draws in its first frame (the director holds the scene
+  // back meanwhile, the leaving one still showing), so that its first frame makes no large
+  // texture: called once a frame, a context sends a bounded part of them. True once they are
+  // on the GPU, or when this context sends nothing now (lost, its window not drawn): the scene
+  // then enters and its first frame sends the rest.
+  virtual bool sendBeforeEntering(std::span<Texture2D* const> /*pictures*/) { return true; }
+  // Whether sendBeforeEntering would send anything now.
+  virtual bool sendsBeforeEntering() const { return false; }
 
   // ---- Offscreen targets ------------------------------------------------------------------
   // A context without them (these defaults) makes none, and a caller then draws nothing.

@@ -161,4 +161,104 @@ TEST_F(AtlasRender, PicturesNoFrameDrawsGoAheadInStripsAndThoseAFrameDrawsShareP
   EXPECT_NE(page->gpuName(), 0u);
 }
 
+// A scene whose first frame would make megabytes of textures (here an atlas page of two large
+// pictures) enters only once they are on the GPU, the leaving scene showing meanwhile. Whatever
+// happens while it waits, it enters within a bounded number of frames and draws exactly what it
+// would have drawn had its first frame made them.
+class EnteringScene : public rendertest::RenderFixture {
+ protected:
+  void SetUp() override {
+    RenderFixture::SetUp();
+    if (IsSkipped()) return;
+    // 1.5 MB each, together past Director::kFirstFrameMakesAtMost.
+    rendertest::addPicture(pictures, "left.png", 500, 740, [](int x, int row) {
+      return static_cast<uint32_t>((x % 256) << 24 | (row % 256) << 16 | 0x40ff);
+    });
+    rendertest::addPicture(pictures, "right.png", 500, 740, [](int x, int row) {
+      return static_cast<uint32_t>((row % 256) << 24 | 0x80 << 16 | (x % 256) << 8 | 0xff);
+    });
+  }
+  static Scene* twoPictures() {
+    Scene* s = Scene::create();
+    for (const auto& [name, x] :
+         std::vector<std::pair<std::string, float>>{{"left.png", 256}, {"right.png", 768}}) {
+      Sprite* sprite = Sprite::create(name);
+      sprite->setPosition(x, 384);
+      s->addChild(sprite);
+    }
+    return s;
+  }
+  // Frames until `next` runs; the frame after which it first did.
+  int framesUntilRunning(const Scene* next) {
+    int n = 0;
+    while (Director::shared().getRunningScene() != next &&
+           n <= 2 * Director::kMostFramesBeforeEntering) {
+      frames(1);
+      ++n;
+    }
+    return n;
+  }
+};
+
+TEST_F(EnteringScene, WaitsForItsPagesAndEntersCompleteWhateverHappensMeanwhile) {
+  Director& d = Director::shared();
+  TextureCache& cache = d.getTextureCache();
+  // What the scene looks like made of pictures of their own (they wait the same way).
+  cache.atlas().setEnabled(false);
+  Scene* plain = twoPictures();
+  d.replaceScene(plain);
+  framesUntilRunning(plain);
+  const Image expected = shot();
+  cache.atlas().setEnabled(true);
+
+  struct Case {
+    const char* what;
+    std::function<void()> meanwhile;  // after the first frame of waiting
+    int mostFrames;                   // until the scene runs
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, Director::kMostFramesBeforeEntering},
+      {"the context is lost", [] { Director::shared().contextLost(); }, 2},
+      {"the cache is emptied", [] { Director::shared().getTextureCache().removeAllTextures(); },
+       Director::kMostFramesBeforeEntering},
+      {"a frame nobody looks at", [this] { renderer->setWindowDrawing(false); }, 2},
+      {"another scene is asked for", [] { Director::shared().replaceScene(twoPictures()); },
+       Director::kMostFramesBeforeEntering},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    d.replaceScene(Scene::create());
+    frames(1);
+    cache.removeAllTextures();
+    Scene* next = twoPictures();
+    d.replaceScene(next);
+    frames(1);
+    // The frame that asked for it: the leaving scene still shows, no page is made yet.
+    EXPECT_NE(d.getRunningScene(), next);
+    const Texture2D* page = cache.addImage("left.png")->atlasPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->gpuName(), 0u);
+    c.meanwhile();
+    if (d.getPendingScene() != next) next = d.getPendingScene();
+    const int waited = framesUntilRunning(next);
+    EXPECT_LE(waited, c.mostFrames);
+    if (std::string(c.what) == "nothing") {
+      // Its storage made in a frame of its own, then its rows: more than one frame.
+      EXPECT_GE(waited, 2);
+      EXPECT_NE(page->gpuName(), 0u);
+    }
+    renderer->setWindowDrawing(true);
+    if (d.isContextLost()) {
+      makeRenderer(1024, 768);
+      d.contextReady();
+    }
+    const Image frame = shot();
+    EXPECT_TRUE(frame.pixels == expected.pixels);
+    // A scene that waited made nothing in its first frames.
+    if (std::string(c.what) == "nothing") {
+      EXPECT_EQ(renderer->uploadsLastFrame(), 0u);
+    }
+  }
+}
+
 }  // namespace

@@ -157,6 +157,14 @@ struct GlesRenderer::Pass {
   Rect seen;
 };
 
+// A texture on its way to the GPU in strips: its GL object and the rows sent so far (top first;
+// of a page, see sendRows).
+struct GlesRenderer::Sending {
+  RefPtr<Texture2D> texture;
+  GLuint name = 0;
+  int rows = 0;
+};
+
 struct GlesRenderer::Gpu {
   std::shared_ptr<GlesRegistry> registry = std::make_shared<GlesRegistry>();
   GLuint program = 0;
@@ -181,11 +189,9 @@ struct GlesRenderer::Gpu {
   GLuint boundTexture = 0;
   BlendFunc boundBlend{0, 0};
 
-  // The texture uploadAhead is sending, its GL object and the rows sent so far (top first; of a
-  // page, see sendRows).
-  RefPtr<Texture2D> partial;
-  GLuint partialName = 0;
-  int partialRows = 0;
+  // One for uploadAhead, one for sendBeforeEntering, so that neither leaves the other's half
+  // sent.
+  Sending ahead, entering;
   std::vector<uint8_t> scratch;  // a page's rows on their way
 };
 
@@ -342,7 +348,8 @@ GlesRenderer::~GlesRenderer() {
   // After forgetGpuObjects every name below is 0 and the registry gone: no GL call is made.
   if (g.registry)
     for (auto& [texture, name] : g.registry->textures) glDeleteTextures(1, &name);
-  if (g.partialName) glDeleteTextures(1, &g.partialName);
+  for (Sending* s : {&g.ahead, &g.entering})
+    if (s->name) glDeleteTextures(1, &s->name);
   g.registry.reset();  // textures and targets still alive now free nothing
   if (g.windowFbo) glDeleteFramebuffers(1, &g.windowFbo);
   if (g.windowColor) glDeleteTextures(1, &g.windowColor);
@@ -361,8 +368,8 @@ void GlesRenderer::forgetGpuObjects() {
   for (auto& [texture, name] : g.registry->textures)
     const_cast<Texture2D*>(texture)->forgetGpuName();
   g.registry.reset();  // targets still alive now free nothing and draw nowhere
-  g.partial = nullptr;
-  g.partialName = 0;
+  g.ahead = {};
+  g.entering = {};
   g.passes.clear();
   g.vertices.clear();
   g.indices.clear();
@@ -541,12 +548,14 @@ uint32_t GlesRenderer::textureFor(const Texture2D* picture) {
   auto& names = g.registry->textures;
   if (auto it = names.find(texture); it != names.end()) return it->second;
   GLuint name = 0;
-  if (g.partial.get() == texture) {
+  if (Sending* s = g.ahead.texture.get() == texture      ? &g.ahead
+                   : g.entering.texture.get() == texture ? &g.entering
+                                                         : nullptr) {
     // Sent ahead in part: the rest now.
-    name = std::exchange(g.partialName, 0);
+    name = std::exchange(s->name, 0);
     glBindTexture(GL_TEXTURE_2D, name);
-    sendRows(texture, g.partialRows, SIZE_MAX);
-    g.partial = nullptr;
+    sendRows(texture, s->rows, SIZE_MAX);
+    s->texture = nullptr;
   } else if (texture->isAtlasPage()) {
     if (!uploadable(texture)) return 0;
     name = newTextureObject();
@@ -586,43 +595,108 @@ void GlesRenderer::adopt(const Texture2D* texture, uint32_t name) {
 void GlesRenderer::uploadAhead(std::span<Texture2D* const> textures) {
   Gpu& g = *gpu_;
   if (lost_ || !windowDrawing_ || !g.passes.empty()) return;
-  if (g.partial && g.partial->referenceCount() == 1) {
-    // Everyone else let it go (the cache was emptied): nobody will draw it.
-    glDeleteTextures(1, &g.partialName);
-    g.partialName = 0;
-    g.partial = nullptr;
-  }
+  dropUnwanted(g.ahead);
   size_t budget = config_.uploadAheadBytesPerFrame;
   auto next = textures.begin();
   while (budget > 0) {
-    if (!g.partial) {
+    if (!g.ahead.texture) {
       // The oldest picture that is neither on the GPU nor impossible to send (nor waiting for
-      // its atlas page, which the director makes before this).
+      // its atlas page, which the director makes before this, nor on its way for a scene
+      // about to enter).
       while (next != textures.end() &&
              ((*next)->awaitsAtlas() || g.registry->textures.count(onGpuAs(*next)) ||
-              !uploadable(onGpuAs(*next))))
+              g.entering.texture.get() == onGpuAs(*next) || !uploadable(onGpuAs(*next))))
         ++next;
       if (next == textures.end()) break;
-      g.partial = onGpuAs(*next);
-      g.partialRows = 0;
-      g.partialName = newTextureObject();
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, g.partial->getPixelsWide(),
-                   g.partial->getPixelsHigh(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    } else {
-      glBindTexture(GL_TEXTURE_2D, g.partialName);
+      startSending(g.ahead, onGpuAs(*next));
     }
-    const Texture2D* texture = g.partial.get();
-    const int reached = sendRows(texture, g.partialRows, budget);
-    budget -= std::min(budget, sentBytes(texture, g.partialRows, reached));
-    g.partialRows = reached;
-    if (g.partialRows == rowsToSend(texture)) {
-      adopt(texture, std::exchange(g.partialName, 0));
-      g.partial = nullptr;
-    }
+    budget -= std::min(budget, sendSome(g.ahead, budget));
   }
   glBindTexture(GL_TEXTURE_2D, g.boundTexture);
   // Sent after the frame, counted with it.
   uploadsLastFrame_ += std::exchange(uploadsThisFrame_, 0);
+}
+
+bool GlesRenderer::sendBeforeEntering(std::span<Texture2D* const> pictures) {
+  Gpu& g = *gpu_;
+  // Nothing to wait for where nothing is sent (a frame nobody looks at sends nothing ahead
+  // either): the scene's first frame sends what it draws, as any frame does.
+  if (lost_ || !windowDrawing_ || !g.passes.empty()) return true;
+  dropUnwanted(g.entering);
+  size_t budget = config_.enteringBytesPerFrame;
+  bool done = true;
+  for (Texture2D* picture : pictures) {
+    Texture2D* texture = onGpuAs(picture);
+    if (g.registry->textures.count(texture)) continue;
+    const bool started = g.entering.texture.get() == texture || g.ahead.texture.get() == texture;
+    // One that still waits for its page is made one at its draw, as before. (A page half sent
+    // is not asked whether it can be: that would decode again the pictures already sent.)
+    if (!started && (picture->awaitsAtlas() || !uploadable(texture))) continue;
+    if (budget == 0) {
+      done = false;
+      break;
+    }
+    if (g.entering.texture.get() != texture) {
+      if (g.entering.texture) {
+        // Another scene's, given up: it goes on ahead as any other, or again from its first row
+        // later where another is on its way ahead.
+        if (!g.ahead.texture) {
+          std::swap(g.ahead, g.entering);
+        } else {
+          glDeleteTextures(1, &g.entering.name);
+          g.entering = {};
+        }
+      }
+      if (g.ahead.texture.get() == texture) {
+        std::swap(g.ahead, g.entering);
+      } else {
+        // Making a texture's storage is the costly part on a driver that writes it with the
+        // CPU (about 0.8 ms per MB on llvmpipe, faulting its fresh memory in): a large one is
+        // made in a frame of its own, its rows sent in the next ones.
+        startSending(g.entering, texture);
+        const size_t storage = texture->byteSize();
+        if (storage >= budget) {
+          done = false;
+          break;
+        }
+        budget -= storage;
+      }
+    }
+    budget -= std::min(budget, sendSome(g.entering, budget));
+    if (g.entering.texture) done = false;
+  }
+  glBindTexture(GL_TEXTURE_2D, g.boundTexture);
+  uploadsLastFrame_ += std::exchange(uploadsThisFrame_, 0);
+  return done;
+}
+
+void GlesRenderer::dropUnwanted(Sending& s) {
+  if (s.texture && s.texture->referenceCount() == 1) {
+    // Everyone else let it go (the cache was emptied): nobody will draw it.
+    glDeleteTextures(1, &s.name);
+    s = {};
+  }
+}
+
+void GlesRenderer::startSending(Sending& s, Texture2D* texture) {
+  s.texture = texture;
+  s.rows = 0;
+  s.name = newTextureObject();
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->getPixelsWide(), texture->getPixelsHigh(), 0,
+               GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+}
+
+size_t GlesRenderer::sendSome(Sending& s, size_t budget) {
+  glBindTexture(GL_TEXTURE_2D, s.name);
+  const Texture2D* texture = s.texture.get();
+  const int reached = sendRows(texture, s.rows, budget);
+  const size_t sent = sentBytes(texture, s.rows, reached);
+  s.rows = reached;
+  if (s.rows == rowsToSend(texture)) {
+    adopt(texture, std::exchange(s.name, 0));
+    s.texture = nullptr;
+  }
+  return sent;
 }
 
 void GlesRenderer::append(uint32_t texture, BlendFunc blend, size_t vertexCount,

@@ -52,6 +52,10 @@ class GlesRenderer final : public RenderContext {
     // bytes (whole rows, at least one). On llvmpipe a new texture costs about 0.8 ms per MB (the
     // driver's fresh memory faulting in), so 256 KB keeps a frame's share near 0.2 ms.
     size_t uploadAheadBytesPerFrame = 256 * 1024;
+    // How much of the pictures a scene about to enter draws first sendBeforeEntering sends per
+    // frame once their textures are made (one texture made a frame, alone), in bytes: a copy
+    // into storage already made costs about 0.3 ms per MB on llvmpipe.
+    size_t enteringBytesPerFrame = 4u << 20;
   };
 
   // Needs a current GLES 2 (or later) context. Null, with the reason in *error, when the
@@ -77,6 +81,9 @@ class GlesRenderer final : public RenderContext {
   // complete gets its remaining rows then. Nothing while window drawing is off (no frame is
   // seen, so none needs to be smooth).
   void uploadAhead(std::span<Texture2D* const> textures) override;
+  // A texture's storage made in one frame, its rows enteringBytesPerFrame a frame after it.
+  bool sendBeforeEntering(std::span<Texture2D* const> pictures) override;
+  bool sendsBeforeEntering() const override { return !lost_ && windowDrawing_; }
 
   std::unique_ptr<RenderTarget> createTarget(int width, int height) override;
   bool beginTarget(RenderTarget& target, Size designSize) override;
@@ -118,6 +125,7 @@ class GlesRenderer final : public RenderContext {
 
  private:
   struct Gpu;
+  struct Sending;
   struct Pass;
   explicit GlesRenderer(const Config& config);
   bool init(std::string* error);
@@ -140,6 +148,12 @@ class GlesRenderer final : public RenderContext {
   // whole rows as `budget` bytes pay for. Returns the row reached.
   int sendRows(const Texture2D* texture, int from, size_t budget);
   static size_t sentBytes(const Texture2D* texture, int from, int to);
+  // A texture sent in strips (Gpu::Sending): let go of when nobody else holds it any more; its
+  // storage made; up to `budget` bytes of its rows sent (at least one row), adopted when
+  // complete. sendSome returns the bytes sent.
+  void dropUnwanted(Sending& sending);
+  void startSending(Sending& sending, Texture2D* texture);
+  size_t sendSome(Sending& sending, size_t budget);
   void append(uint32_t texture, BlendFunc blend, size_t vertexCount, size_t indexCount);
   void flush();
   void applyPass();
