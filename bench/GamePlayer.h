@@ -120,8 +120,18 @@ class GamePlayer {
     if (answer.rfind("error", 0) == 0) throw std::runtime_error(line + ": " + answer);
   }
 
+  // n frames, then those a new screen asked for meanwhile may wait for its textures to reach the
+  // GPU (the walks' "frames(1)" after a tap that changes screen ends on the new screen, as it
+  // does where frames are not drawn).
   void frames(long long n) {
     for (long long i = 0; i < n; ++i) frame();
+    settle();
+  }
+  void settle() {
+    for (int i = 0;
+         eng::Director::shared().getPendingScene() && i < eng::Director::kMostFramesBeforeEntering;
+         ++i)
+      frame();
   }
   void wait(double seconds) { frames(std::llround(seconds * 60)); }
 
@@ -191,7 +201,10 @@ class GamePlayer {
     auto [x, y] = centre(path);
     tap(x, y);
   }
-  void expectScene(const std::string& name) const {
+  // After the frames a new screen may wait for its textures to reach the GPU, the leaving one
+  // showing (Director::kFirstFrameMakesAtMost).
+  void expectScene(const std::string& name) {
+    settle();
     std::string s = scene();
     if (s != name) throw std::runtime_error("expected scene " + name + ", have " + s);
   }

@@ -240,11 +240,12 @@ void showScreenBefore(GamePlayer& p, SceneKind k) {
 }
 
 // Making a screen's scene and its first frame (the old scene leaves, the new one enters and is
-// drawn, its textures uploaded). The game is first brought to that screen by touches, so the
-// globals are what a child's path leaves. cold: the texture cache is emptied, then the screen a
-// child comes from is shown for a second (showScreenBefore), as on the child's path: what it
-// decodes ahead for the screens reachable from it is what the set-up finds; everything else is
-// decoded from its file (the file system's page cache stays warm) and uploaded. warm: every
+// drawn, its textures uploaded; with the frames before, in which the old one still shows, where
+// the new one waits for its textures to reach the GPU). The game is first brought to that screen by
+// touches, so the globals are what a child's path leaves. cold: the texture cache is emptied, then
+// the screen a child comes from is shown for a second (showScreenBefore), as on the child's path:
+// what it decodes ahead for the screens reachable from it is what the set-up finds; everything else
+// is decoded from its file (the file system's page cache stays warm) and uploaded. warm: every
 // picture is cached and on the GPU. Time: wall time up to glFinish (cpu_ms: the game thread's
 // CPU time). game_thread_decodes: pictures the set-up decoded on the game thread (mean);
 // prefetched_mb: what was decoded ahead when the set-up began.
@@ -295,7 +296,10 @@ void BM_SceneSetup(benchmark::State& state) {
     prefetched += static_cast<double>(d.getTextureCache().prefetchedBytes());
     double c0 = bench::threadCpu(), w0 = bench::wallNow();
     d.replaceScene(makeScene(kind));
-    p->driver().runFrames(1);
+    // Its first frame: after those in which it waits for its textures to reach the GPU.
+    do {
+      p->driver().runFrames(1);
+    } while (d.getPendingScene());
     double c1 = bench::threadCpu();
     glFinish();
     double w1 = bench::wallNow();

@@ -9,10 +9,13 @@
 // design 5 (its popup, then traced, transferred, coloured and Done), the dress-up (its first
 // opening, its popup, the camera), the hand and leg books, and back at the title the grown-ups'
 // gate and the gallery's first opening with the photos the game just saved. Counters: for each tap
-// the medians over the iterations, in ms: <tap>.tap, <tap>.next (the frame after) and <tap>.sum,
-// each for atlas (":atlas") and without (":no_atlas").
+// the medians over the iterations, in ms: <tap>.tap, <tap>.next (the frame after) and <tap>.sum;
+// for a tap that changes screen, <tap>.wait (the busiest frame while the new screen waited for its
+// pictures to reach the GPU, 0 if it did not), <tap>.first (its first frame) and <tap>.frames
+// (from the tap to that frame, a count); each for atlas (":atlas") and without (":no_atlas").
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -24,6 +27,11 @@ using bench::GamePlayer;
 
 struct TapTime {
   double tap = 0, next = 0;
+  // A tap that changes screen: the busiest frame after `next` while the new screen waited for its
+  // pictures to reach the GPU (the leaving one showing), the new screen's first frame, and the
+  // frames from the tap to that one (1: the frame after the tap).
+  double wait = 0, first = 0;
+  int frames = 1;
 };
 
 // For each tap, one time per game played.
@@ -37,14 +45,22 @@ class TapPlayer {
 
   // Taps (x, y) and keeps the touch's CPU and the next frame's under `name`.
   void timedTap(const std::string& name, float x, float y) {
+    eng::Director& d = eng::Director::shared();
     double c0 = bench::threadCpu();
     player_.tap(x, y);
     double c1 = bench::threadCpu();
     bench::Samples next;
     player_.frameSink = &next;
     player_.frame();
+    // A screen whose first frame would make large textures enters a few frames later, once they
+    // are on the GPU (Director::kFirstFrameMakesAtMost).
+    for (int i = 0; d.getPendingScene() && i < 60; ++i) player_.frame();
     player_.frameSink = nullptr;
-    times_[name].push_back({c1 - c0, next.items.at(0).cpu});
+    TapTime t{c1 - c0, next.items.at(0).cpu};
+    t.frames = static_cast<int>(next.items.size());
+    t.first = next.items.back().cpu;
+    for (size_t i = 1; i + 1 < next.items.size(); ++i) t.wait = std::max(t.wait, next.items[i].cpu);
+    times_[name].push_back(t);
   }
   void timedTapNode(const std::string& name, const std::string& path) {
     auto [x, y] = player_.centre(path);
@@ -158,22 +174,29 @@ void BM_Taps(benchmark::State& state) {
     }
     double busiest = 0;
     for (const auto& [name, times] : withAtlas)
-      busiest = std::max(busiest, times.back().tap + times.back().next);
+      busiest = std::max(
+          {busiest, times.back().tap + times.back().next, times.back().wait, times.back().first});
     busiestSum += busiest;
     state.SetIterationTime(busiest);
   }
   for (const auto& [label, times] : {std::pair{":atlas", &withAtlas}, {":no_atlas", &without}}) {
     for (const auto& [name, samples] : *times) {
-      std::vector<double> tap, next, sum;
+      std::vector<double> tap, next, sum, wait, first, frames;
       for (const TapTime& t : samples) {
         tap.push_back(t.tap * 1e3);
         next.push_back(t.next * 1e3);
         sum.push_back((t.tap + t.next) * 1e3);
+        wait.push_back(t.wait * 1e3);
+        first.push_back(t.first * 1e3);
+        frames.push_back(t.frames);
       }
       const std::string key = counterName(name);
       state.counters[key + ".tap" + label] = median(tap);
       state.counters[key + ".next" + label] = median(next);
       state.counters[key + ".sum" + label] = median(sum);
+      state.counters[key + ".wait" + label] = median(wait);
+      state.counters[key + ".first" + label] = median(first);
+      state.counters[key + ".frames" + label] = median(frames);
     }
   }
 }

@@ -160,14 +160,21 @@ def main():
     if t:
         taps = sorted({k.split(".")[0] for k in t if k.endswith(".sum:atlas")})
         print(f"\nEvery tap as first met, and the frame after it (game-thread CPU, ms; the two"
-              f" within a frame,\n{FRAME_BUDGET_MS:.1f} ms; aim 8), with the atlas and without")
-        print(f"{'tap':36} {'tap':>6} {'next':>6} {'sum':>6}  {'verdict':8} {'no atlas:':>9}"
-              f" {'tap':>6} {'next':>6} {'sum':>6}  verdict")
+              f" within a frame,\n{FRAME_BUDGET_MS:.1f} ms; aim 8), with the atlas and without; a tap"
+              f" that changes screen: the busiest\nframe while the new screen waits for its pictures"
+              f" to reach the GPU (wait), its first frame (first), each\nwithin a frame, and the"
+              f" frames from the tap to it (n)")
+        cols = ("tap", "next", "sum", "wait", "first")
+        head = " ".join(f"{c:>6}" for c in cols)
+        print(f"{'tap':32} {head} {'n':>3}  {'verdict':8} {'no atlas:':>9} {head} {'n':>3}  verdict")
         for k in taps:
-            on = [t[f"{k}.{w}:atlas"] for w in ("tap", "next", "sum")]
-            off = [t[f"{k}.{w}:no_atlas"] for w in ("tap", "next", "sum")]
-            print(f"{k:36} {on[0]:6.1f} {on[1]:6.1f} {on[2]:6.1f}  {verdict(on[2] <= FRAME_BUDGET_MS):8}"
-                  f" {'':9} {off[0]:6.1f} {off[1]:6.1f} {off[2]:6.1f}  {verdict(off[2] <= FRAME_BUDGET_MS)}")
+            row = []
+            for label in ("atlas", "no_atlas"):
+                v = [t.get(f"{k}.{w}:{label}", 0.0) for w in cols]
+                n = t.get(f"{k}.frames:{label}", 1.0)
+                ok = v[2] <= FRAME_BUDGET_MS and v[3] <= FRAME_BUDGET_MS and v[4] <= FRAME_BUDGET_MS
+                row.append((" ".join(f"{x:6.1f}" for x in v), f"{n:3.0f}", verdict(ok)))
+            print(f"{k:32} {row[0][0]} {row[0][1]}  {row[0][2]:8} {'':9} {row[1][0]} {row[1][1]}  {row[1][2]}")
 
     g = find(m, "BM_GalleryOpen")
     if g:
