@@ -60,6 +60,8 @@ void Director::cancelWaitingScene() {
   if (!waitingForScene_) return;
   waitingForScene_ = false;
   pending_ = nullptr;
+  entering_ = nullptr;
+  enteringPictures_.clear();
   if (running_) dispatcher_.holdNodeListeners(false);
 }
 
@@ -154,10 +156,10 @@ void Director::applyPendingScene() {
 }
 
 bool Director::firstFramePicturesSent() {
-  // A scene's first frame that made its pictures' textures itself (a book's page of 18 MB: 14 ms
-  // to make on llvmpipe, 5 ms more to fill) cost more than a frame. Instead the leaving scene
-  // keeps showing for a few frames more while they go to the GPU, a bounded part a frame. Only
-  // where it is worth a wait, and never for long: the scene's first frame sends what is left.
+  // A scene's first frame that made its atlas pages itself (a book's page of 18 MB: 14 ms to make
+  // on llvmpipe, 5 ms more to fill) cost more than a frame. Instead the leaving scene keeps
+  // showing for a few frames more while they go to the GPU, a bounded part a frame. Only where it
+  // is worth a wait, and never for long: the scene's first frame sends what is left.
   auto enter = [this] {
     entering_ = nullptr;
     enteringPictures_.clear();
@@ -170,23 +172,17 @@ bool Director::firstFramePicturesSent() {
     enteringPictures_.clear();
     PicturesDrawn drawn(getWinSize());
     entering_->visit(drawn, Mat4::identity(), false);
-    // What its first frame would make: a page for the pictures waiting for one (about their
-    // bytes), the textures of the others not on the GPU.
+    // Only its atlas pages are waited for: which pictures they hold and what they cost follow
+    // from the scene alone, so the frame it enters in is the same in every run. (Pictures of
+    // their own drawn first may have gone ahead or not, as the workers' decodes fell.)
     size_t toMake = 0;
-    std::vector<const Texture2D*> made;
-    for (const Texture2D* picture : drawn.all) {
-      if (picture->gpuName() != 0) continue;
-      const Texture2D* onGpu = picture->atlasPage() ? picture->atlasPage() : picture;
-      if (std::find(made.begin(), made.end(), onGpu) != made.end()) continue;
-      made.push_back(onGpu);
-      toMake += onGpu->byteSize();
-    }
+    for (const Texture2D* picture : drawn.waiting) toMake += picture->byteSize();
     if (toMake < kFirstFrameMakesAtMost) return enter();
     // Its pages are made now, of what its first frame draws, as that frame would make them.
-    TextureAtlas& atlas = textureCache_->atlas();
-    if (atlas.waiting() > 0) atlas.closeDrawn(drawn.waiting);
-    for (const Texture2D* picture : drawn.all)
-      if (picture->gpuName() == 0) enteringPictures_.emplace_back(const_cast<Texture2D*>(picture));
+    textureCache_->atlas().closeDrawn(drawn.waiting);
+    for (const Texture2D* picture : drawn.waiting)
+      if (picture->atlasPage() && picture->gpuName() == 0)
+        enteringPictures_.emplace_back(const_cast<Texture2D*>(picture));
     // This frame sends nothing: it may be the one a tap asked for the scene in.
     return false;
   }
@@ -221,6 +217,8 @@ void Director::leaveRunningScene() {
 void Director::releaseScenes() {
   waitingForScene_ = false;
   pending_ = nullptr;
+  entering_ = nullptr;
+  enteringPictures_.clear();
   if (running_) leaveRunningScene();
   dispatcher_.setSceneRoot(nullptr);
   dispatcher_.holdNodeListeners(false);
@@ -298,8 +296,6 @@ void Director::reset() {
   textureCache_->removeAllTextures();
   readiness_ = {};
   waitingForScene_ = false;
-  entering_ = nullptr;
-  enteringPictures_.clear();
   paused_ = false;
   animating_ = true;
   ended_ = false;

@@ -10,8 +10,8 @@
 // boundary the leaving scene hears no touch and no key, so nothing it does then can undo what
 // the handler set up for the next screen. A host may hold a replacement back further, frame by
 // frame, until the new scene's pictures are there (setSceneReadiness). So does the director,
-// a few frames at most, while the textures of a new scene's first frame go to the GPU in parts,
-// when making them in that frame would cost more than a frame (kFirstFrameMakesAtMost).
+// a few frames at most, while the atlas pages of a new scene's first frame go to the GPU in
+// parts, when making them in that frame would cost more than a frame (kFirstFrameMakesAtMost).
 #pragma once
 
 #include <functional>
@@ -93,8 +93,8 @@ class Director {
   // are there); the new one is asked at the next boundary. Empty, the default: every scene is
   // ready. reset() empties it.
   void setSceneReadiness(std::function<bool(Scene*)> ready) { readiness_ = std::move(ready); }
-  // A pending scene whose first frame would make more than this many bytes of textures (atlas
-  // pages or pictures of their own) waits while its renderer sends them, a bounded part a frame
+  // A pending scene whose first frame would make more than this many bytes of atlas pages
+  // (TextureAtlas) waits while its renderer sends them, a bounded part a frame
   // (RenderContext::sendBeforeEntering), at most kMostFramesBeforeEntering frames; the leaving
   // scene shows and runs meanwhile and, as for any pending replacement, hears no touch or key.
   // Only frames whose window is drawn wait (a driver's frames nobody looks at do not).

@@ -203,7 +203,7 @@ class EnteringScene : public rendertest::RenderFixture {
 TEST_F(EnteringScene, WaitsForItsPagesAndEntersCompleteWhateverHappensMeanwhile) {
   Director& d = Director::shared();
   TextureCache& cache = d.getTextureCache();
-  // What the scene looks like made of pictures of their own (they wait the same way).
+  // What the scene looks like made of pictures of their own (which enter at once).
   cache.atlas().setEnabled(false);
   Scene* plain = twoPictures();
   d.replaceScene(plain);
