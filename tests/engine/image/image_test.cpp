@@ -522,7 +522,9 @@ TEST(PngChunksWhole, RefusesWhatIsCutOrDamagedAndNothingTheDecoderReads) {
     for (size_t at = 0; at < good.size(); ++at) {
       Bytes flipped = good;
       flipped[at] ^= 0x5A;
-      if (decodePng(flipped)) EXPECT_TRUE(pngChunksWhole(flipped)) << "byte " << at;
+      if (decodePng(flipped)) {
+        EXPECT_TRUE(pngChunksWhole(flipped)) << "byte " << at;
+      }
     }
   }
   Bytes idatCrc = rgba;
