@@ -40,7 +40,7 @@ done
 # (docs/android.md): about 6 minutes on two cores, installs included.
 echo "== arm64: cross build and tests under qemu"
 bash tools/arm64.sh
-# The web build and its browser test (docs/web.md): about 1.5 minutes on two cores, installs
-# included.
+# The web build and its browser tests (docs/web.md): about 8 minutes on two cores, installs
+# included (docs/robustness.md, "CI on two cores").
 echo "== web: build and browser test"
 env -u CMAKE_C_COMPILER_LAUNCHER -u CMAKE_CXX_COMPILER_LAUNCHER bash tools/web.sh test
