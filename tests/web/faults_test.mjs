@@ -87,6 +87,17 @@ const command = async (page, line) => {
   return answer;
 };
 const dump = async (page) => JSON.parse(await command(page, "dump"));
+// The gallery's dump once its pictures have come: read from IndexedDB and decoded by the browser,
+// both in real time, so the game's clock is stepped a frame at a time meanwhile.
+async function galleryArrived(page) {
+  for (let i = 0; i < 100; ++i) {
+    const d = await dump(page);
+    if (d.state.picturesOnTheirWay === 0) return d;
+    await command(page, "frames 1");
+    await page.waitForTimeout(20);
+  }
+  return dump(page);
+}
 const centreOf = (d, p) => {
   const n = d.nodes.find((m) => m.path === p);
   return n ? [(n.box[0] + n.box[2]) / 2, (n.box[1] + n.box[3]) / 2] : null;
@@ -521,16 +532,7 @@ const cases = {
     await command(page, "wait 0.5");
     const name = (n, thumb) => `photo-${String(n).padStart(6, "0")}${thumb ? "-thumb" : ""}.png`;
     const texture = (d, node) => ((d.nodes.find((n) => n.path === node) || {}).texture || "").split("/").pop();
-    // The gallery's view once its pictures have come (real time passes for IndexedDB).
-    const arrived = async () => {
-      for (let i = 0; i < 100; ++i) {
-        const d = await dump(page);
-        if (d.state.picturesOnTheirWay === 0) return d;
-        await command(page, "frames 1");
-        await page.waitForTimeout(20);
-      }
-      return dump(page);
-    };
+    const arrived = () => galleryArrived(page);
     // The canvas's colours at points in design units.
     const coloursAt = async (points) => {
       await command(page, "frames 1");
@@ -668,16 +670,7 @@ const cases = {
       await command(page, "wait 0.6");
     };
     const texture = (d, node) => ((d.nodes.find((n) => n.path === node) || {}).texture || "").split("/").pop();
-    // The gallery's view once the browser has decoded its pictures (real time passes for it).
-    const arrived = async () => {
-      for (let i = 0; i < 100; ++i) {
-        const d = await dump(page);
-        if (d.state.picturesOnTheirWay === 0) return d;
-        await command(page, "frames 1");
-        await page.waitForTimeout(20);
-      }
-      return dump(page);
-    };
+    const arrived = () => galleryArrived(page);
     await command(page, "wait 0.5");
     await touch("galleryButton");
     let d = await arrived();

@@ -18,7 +18,7 @@ import path from "node:path";
 
 import { playDesignInPage } from "./player.js";
 import { browserOrSkip, launchOptions, serveBuild } from "./server.mjs";
-import { checks, commandLine } from "./script.mjs";
+import { checks, commandLine, openGamePage } from "./script.mjs";
 
 const { buildDir } = commandLine(import.meta.url);
 
@@ -159,12 +159,7 @@ try {
     const folderBytes = (page) => page.evaluate(() => FS.readdir("/assets").filter((n) => n[0] !== ".")
       .reduce((sum, n) => sum + FS.stat("/assets/" + n).size, 0));
     const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, hasTouch: true });
-    const page = await context.newPage();
-    page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
-    page.on("pageerror", (e) => errors.push(`page error: ${e.message}`));
-    await page.goto(site.url);
-    await page.waitForFunction(() => window.tattooStudio && window.tattooStudio.firstFrameMs !== null,
-                               null, { timeout: 60000 });
+    const page = await openGamePage(context, site.url, errors);
     await page.evaluate(() => window.tattooStudio.assetsLoaded);
     const cdp = await context.newCDPSession(page);
     const box = await page.locator("#canvas").boundingBox();
@@ -202,15 +197,7 @@ try {
   {
     const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, hasTouch: true,
                                                serviceWorkers: "block" });
-    const open = async () => {
-      const page = await context.newPage();
-      page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
-      page.on("pageerror", (e) => errors.push(`page error: ${e.message}`));
-      await page.goto(site.url);
-      await page.waitForFunction(() => window.tattooStudio && window.tattooStudio.firstFrameMs !== null,
-                                 null, { timeout: 60000 });
-      return page;
-    };
+    const open = () => openGamePage(context, site.url, errors);
     const run = (page, line) => page.evaluate((l) => window.tattooStudio.command(l), line);
     let page = await open();
     await page.evaluate(() => window.tattooStudio.assetsLoaded);

@@ -14,7 +14,7 @@ import path from "node:path";
 
 import { playDesignInPage } from "./player.js";
 import { browserOrSkip, launchOptions, serveBuild } from "./server.mjs";
-import { checks, commandLine } from "./script.mjs";
+import { checks, commandLine, openGamePage } from "./script.mjs";
 
 const { buildDir, pathOption } = commandLine(import.meta.url);
 const outDir = pathOption("--out", path.join(buildDir, "pixel-ratio-test"));
@@ -61,12 +61,7 @@ async function touch(page, cdp, [x, y], settle) {
   return (await dump(page)).scene;
 }
 async function openGame(context) {
-  const page = await context.newPage();
-  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
-  page.on("pageerror", (e) => errors.push(`page error: ${e.message}`));
-  await page.goto(site.url);
-  await page.waitForFunction(() => window.tattooStudio && window.tattooStudio.firstFrameMs !== null,
-                             null, { timeout: 60000 });
+  const page = await openGamePage(context, site.url, errors);
   await page.evaluate(() => window.tattooStudio.assetsLoaded);
   return page;
 }

@@ -45,6 +45,18 @@ export function checks(prefix = () => "") {
   return { failures, check, noConsoleErrors, finish };
 }
 
+// A new page of `context` at `url` once the game has drawn its first frame, its console's errors
+// and the page's own kept in `errors`.
+export async function openGamePage(context, url, errors, timeout = 60000) {
+  const page = await context.newPage();
+  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  page.on("pageerror", (e) => errors.push(`page error: ${e.message}`));
+  await page.goto(url);
+  await page.waitForFunction(() => window.tattooStudio && window.tattooStudio.firstFrameMs !== null,
+                             null, { timeout });
+  return page;
+}
+
 // The middle of a benchmark's runs (the mean of the two middle ones for an even count).
 export const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
