@@ -95,33 +95,30 @@ void Director::end() {
 
 namespace {
 
-// A walk of the scene that draws nothing and notes the pictures the window's frame will draw:
-// those whose quads show (quadShows, as the renderer leaves the others out), and among them those
-// waiting for an atlas page. Render targets draw nothing here.
+// A walk of the scene that draws nothing and notes the pictures waiting for an atlas page that
+// the window's frame will draw: those whose quads show (quadShows, as the renderer leaves the
+// others out). Render targets draw nothing here.
 class PicturesDrawn final : public RenderContext {
  public:
   explicit PicturesDrawn(Size window) : window_(window) {}
   std::vector<const Texture2D*> waiting;
-  std::vector<const Texture2D*> all;
 
   void beginFrame(Size) override {}
   void endFrame() override {}
   void drawQuad(const TexturedQuad& q) override {
-    if (!q.texture) return;
+    if (!q.texture || !q.texture->awaitsAtlas()) return;
     Vec3 world[4];
     if (quadShows(q, {0, 0, window_.width, window_.height}, world)) note(q.texture);
   }
   void drawTriangles(const Texture2D* texture, BlendFunc, const Vertex*, size_t, const uint16_t*,
                      size_t) override {
-    if (texture) note(texture);
+    if (texture && texture->awaitsAtlas()) note(texture);
   }
   size_t drawCallsLastFrame() const override { return 0; }
 
  private:
   void note(const Texture2D* t) {
-    if (std::find(all.begin(), all.end(), t) != all.end()) return;
-    all.push_back(t);
-    if (t->awaitsAtlas()) waiting.push_back(t);
+    if (std::find(waiting.begin(), waiting.end(), t) == waiting.end()) waiting.push_back(t);
   }
   Size window_;
 };
